@@ -20,6 +20,11 @@ void GetDescriptionFilePath(WString& path) {
   path = ProgramFolder() + TEXT("\\") + kDescriptionFileName;
 }
 
+FilePtr OpenFile(const WString& path, const WCHAR* mode) {
+  const SystemString copy(path);
+  return FilePtr(_wfopen(copy.get(), mode));
+}
+
 bool FileExists(const WString& path) {
   SystemString copy(path);
   return PathFileExistsW(copy.get()) != FALSE;

@@ -5,6 +5,9 @@
 
 #include <build_variant.h>
 
+#include <cstdio>
+#include <memory>
+
 #include "win32.h"
 
 // The three values of the command line.
@@ -43,6 +46,14 @@ extern bool noDelete;
 
 // The description file beside the running program: its folder, "\", the name.
 void GetDescriptionFilePath(WString& path);
+struct FileClose {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<FILE, FileClose>;
+
+// The file at the Windows path opened through the C run-time with an fopen mode;
+// null when it cannot be opened.
+FilePtr OpenFile(const WString& path, const WCHAR* mode);
 // True when the path names an existing file or folder.
 bool FileExists(const WString& path);
 // True when the file was deleted.

@@ -4,16 +4,7 @@
 #include "xml_description_reader.h"
 
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/parsers/XercesDOMParser.hpp>
-#include <xercesc/sax/ErrorHandler.hpp>
-#include <xercesc/sax/InputSource.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/util/BinInputStream.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLEntityResolver.hpp>
-#include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
@@ -21,17 +12,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
-#include <stdexcept>
-#include <string>
-#include <utility>
 #include <vector>
 
+#include "description_parser.h"
 #include "log_file.h"
-#include "system_string.h"
 
-using xercesc::BinInputStream;
 using xercesc::DOMConfiguration;
 using xercesc::DOMElement;
 using xercesc::DOMImplementationLS;
@@ -39,21 +25,8 @@ using xercesc::DOMImplementationRegistry;
 using xercesc::DOMLSSerializer;
 using xercesc::DOMNode;
 using xercesc::DOMNodeList;
-using xercesc::ErrorHandler;
-using xercesc::InputSource;
-using xercesc::MemoryManager;
-using xercesc::OutOfMemoryException;
-using xercesc::RefVectorOf;
-using xercesc::SAXParseException;
-using xercesc::SecurityManager;
-using xercesc::XercesDOMParser;
-using xercesc::XMLAttr;
-using xercesc::XMLElementDecl;
-using xercesc::XMLEntityDecl;
-using xercesc::XMLEntityResolver;
 using xercesc::XMLException;
 using xercesc::XMLPlatformUtils;
-using xercesc::XMLResourceIdentifier;
 using xercesc::XMLString;
 using xercesc::XMLUni;
 
@@ -62,30 +35,7 @@ namespace {
 const char kComponent[] = "ZoltApp";
 const char kFileHeader[] = "<?xml version='1.0' encoding='utf-8'?>\n";
 
-// Far deeper than any description, and shallow enough that the library's
-// recursive walks of a subtree (text content, serialisation) stay well inside a
-// 32-bit program's 1 MB stack.
-constexpr int kMaxNesting = 256;
-
-// Entity references the library expands in one description, in text and in
-// attribute values alike. Descriptions seldom use entities at all; each
-// expansion costs the library a reader of its own, so its default of 50,000
-// let a few hundred bytes of nested entities hold the reading for seconds
-// before any limit stopped them.
-constexpr XMLSize_t kMaxEntityExpansions = 1000;
-
-// ---- Text between the wide strings of the runner and the library's XMLCh ----
-
-// XMLCh is the wide character on some platforms and not on others; copying the
-// units one by one needs no cast on either.
-using XmlString = std::basic_string<XMLCh>;
-
-XmlString ToXml(const WString& text) { return XmlString(text.begin(), text.end()); }
-
-WString FromXml(const XMLCh* text) {
-  if (text == nullptr) return WString();
-  return WString(text, text + XMLString::stringLen(text));
-}
+// ---- Text ----
 
 unsigned LowerAscii(WCHAR c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
@@ -126,209 +76,6 @@ WString TextOf(const DOMElement& element) { return FromXml(element.getTextConten
 // A missing attribute reads as the empty text.
 WString AttributeOf(const DOMElement& element, const WString& name) {
   return FromXml(element.getAttribute(ToXml(name).c_str()));
-}
-
-// ---- Reading the description's files ----
-
-struct FileClose {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<FILE, FileClose>;
-
-FilePtr OpenFile(const WString& path, const WCHAR* mode) {
-  const SystemString copy(path);
-  return FilePtr(_wfopen(copy.get(), mode));
-}
-
-// The bytes of an open file, for the parser.
-class FileStream : public BinInputStream {
- public:
-  explicit FileStream(FilePtr file) : file_(std::move(file)) {}
-  XMLFilePos curPos() const override { return position_; }
-  XMLSize_t readBytes(XMLByte* const toFill, const XMLSize_t maxToRead) override {
-    const std::size_t read = std::fread(toFill, 1, maxToRead, file_.get());
-    position_ += read;
-    return read;
-  }
-  const XMLCh* getContentType() const override { return nullptr; }
-
- private:
-  FilePtr file_;
-  XMLFilePos position_ = 0;
-};
-
-// A file of the description (the description itself, or a DTD or entity that it
-// names) by its Windows path, opened through the C run-time as the runner opens
-// every file, so that the library reads it alike on every platform; the path is
-// also the file's system identifier. A file that cannot be opened is a fatal
-// error of the parse.
-class DescriptionSource : public InputSource {
- public:
-  explicit DescriptionSource(const WString& path) : InputSource(ToXml(path).c_str()), path_(path) {}
-  BinInputStream* makeStream() const override {
-    FilePtr file = OpenFile(path_, TEXT("rb"));
-    return file == nullptr ? nullptr : new FileStream(std::move(file));
-  }
-
- private:
-  WString path_;
-};
-
-bool IsSeparator(WCHAR c) { return c == TEXT('\\') || c == TEXT('/'); }
-
-bool IsSchemeCharacter(WCHAR c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
-         c == '.';
-}
-
-// True for a system identifier that names a place on the network: a UNC path,
-// or a URL (a scheme of two or more characters before a colon; one letter and a
-// colon is a drive).
-bool NamesTheNetwork(const WString& id) {
-  if (id.size() >= 2 && IsSeparator(id[0]) && IsSeparator(id[1])) return true;
-  const std::size_t colon = id.find(TEXT(':'));
-  if (colon == WString::npos || colon < 2) return false;
-  return std::all_of(id.begin(), id.begin() + static_cast<std::ptrdiff_t>(colon), IsSchemeCharacter);
-}
-
-// A relative identifier names a file in the folder of the file that names it
-// (the description, or the DTD that declares an entity), as the library's own
-// resolution takes it; a path with a drive or from the root stands as written.
-WString ResolveAgainst(const WString& base, const WString& id) {
-  if ((!id.empty() && IsSeparator(id[0])) || (id.size() >= 2 && id[1] == TEXT(':'))) return id;
-  const std::size_t folderEnd = base.find_last_of(TEXT("\\/"));
-  return folderEnd == WString::npos ? id : base.substr(0, folderEnd + 1) + id;
-}
-
-// The DTDs and external entities of a description are local files: each is read
-// as the description is, and one that names the network ends the reading, so
-// that nothing is ever fetched from elsewhere.
-class LocalEntities : public XMLEntityResolver {
- public:
-  InputSource* resolveEntity(XMLResourceIdentifier* resource) override {
-    const WString id = FromXml(resource->getSystemId());
-    if (NamesTheNetwork(id)) throw std::runtime_error("an entity on the network");
-    return new DescriptionSource(ResolveAgainst(FromXml(resource->getBaseURI()), id));
-  }
-};
-
-// ---- The parser ----
-
-// Far more than any description needs (100,000 properties take under 100 MB),
-// and far less than a 32-bit program can address.
-constexpr XMLSize_t kParserMemoryBudget = 256u << 20;
-
-// The parser's memory: the library's own manager, as long as no more than
-// kParserMemoryBudget bytes are in use. Entities can make a small description
-// expand without end; past the budget the library's out-of-memory exception
-// ends the reading in the catch-all instead of the machine's memory.
-class BudgetedMemory : public MemoryManager {
- public:
-  MemoryManager* getExceptionMemoryManager() override { return XMLPlatformUtils::fgMemoryManager; }
-  void* allocate(XMLSize_t size) override {
-    if (size > kParserMemoryBudget - inUse_) throw OutOfMemoryException();
-    auto* block = static_cast<unsigned char*>(XMLPlatformUtils::fgMemoryManager->allocate(size + kHeader));
-    std::memcpy(block, &size, sizeof size);
-    inUse_ += size;
-    return block + kHeader;
-  }
-  void deallocate(void* p) override {
-    if (p == nullptr) return;
-    unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
-    XMLSize_t size = 0;
-    std::memcpy(&size, block, sizeof size);
-    inUse_ -= size;
-    XMLPlatformUtils::fgMemoryManager->deallocate(block);
-  }
-
- private:
-  // Before each block its size, in room that keeps the block aligned as the
-  // library's own blocks are.
-  static constexpr std::size_t kHeader = std::max(sizeof(XMLSize_t), alignof(std::max_align_t));
-  XMLSize_t inUse_ = 0;
-};
-
-// Turns the library's fatal errors (a description that is not well-formed, a
-// file that cannot be read) into an exception, so that no part of a broken
-// description is ever used. Errors of validity are no failure: the format has no
-// grammar, and the scheme "always" reports every element of such a description.
-class FatalErrorThrower : public ErrorHandler {
- public:
-  void warning(const SAXParseException&) override {}
-  void error(const SAXParseException&) override {}
-  void fatalError(const SAXParseException& exception) override { throw exception; }
-  void resetErrors() override {}
-};
-
-// The DOM parser with the reader's settings (validation scheme "always",
-// namespaces on), the handler of fatal errors, a limit of kMaxEntityExpansions
-// on entity expansions, and DTDs and entities from local files only. It
-// refuses a description nested deeper than kMaxNesting elements and entity
-// references before the library's recursive walks could exhaust the stack.
-class DescriptionParser : public XercesDOMParser {
- public:
-  explicit DescriptionParser(MemoryManager& memory)
-      : XercesDOMParser(/*valToAdopt=*/nullptr, &memory, /*gramPool=*/nullptr) {
-    setValidationScheme(Val_Always);
-    setDoNamespaces(true);
-    setErrorHandler(&errors_);
-    limits_.setEntityExpansionLimit(kMaxEntityExpansions);
-    setSecurityManager(&limits_);
-    setXMLEntityResolver(&entities_);
-    setDisableDefaultEntityResolution(true);  // nothing the resolver leaves is looked for elsewhere
-  }
-
-  void startElement(const XMLElementDecl& declaration, unsigned int uriId, const XMLCh* prefix,
-                    const RefVectorOf<XMLAttr>& attributes, XMLSize_t attributeCount, bool isEmpty,
-                    bool isRoot) override {
-    Enter();
-    XercesDOMParser::startElement(declaration, uriId, prefix, attributes, attributeCount, isEmpty, isRoot);
-    if (isEmpty) Leave();  // the library's interface: no endElement follows an empty element
-  }
-  void endElement(const XMLElementDecl& declaration, unsigned int uriId, bool isRoot,
-                  const XMLCh* prefix) override {
-    XercesDOMParser::endElement(declaration, uriId, isRoot, prefix);
-    Leave();
-  }
-  void startEntityReference(const XMLEntityDecl& entity) override {
-    Enter();
-    XercesDOMParser::startEntityReference(entity);
-  }
-  void endEntityReference(const XMLEntityDecl& entity) override {
-    XercesDOMParser::endEntityReference(entity);
-    Leave();
-  }
-
- private:
-  void Enter() {
-    if (++depth_ > kMaxNesting) throw std::runtime_error("description nested too deeply");
-  }
-  void Leave() { --depth_; }
-
-  FatalErrorThrower errors_;
-  LocalEntities entities_;
-  SecurityManager limits_;
-  int depth_ = 0;
-};
-
-using ParserPtr = std::unique_ptr<DescriptionParser>;
-
-// Null when the parser cannot be made.
-ParserPtr CreateParser(MemoryManager& memory) {
-  try {
-    return ParserPtr(new DescriptionParser(memory));
-  } catch (const OutOfMemoryException&) {
-    return nullptr;
-  }
-}
-
-// The document element of the parsed description; null when the document has
-// none.
-DOMElement* ParseDescription(DescriptionParser& parser, const WString& path) {
-  parser.parse(DescriptionSource(path));
-  xercesc::DOMDocument* document = parser.getDocument();
-  if (document == nullptr) throw std::runtime_error("Empty XML document!!");
-  return AsElement(document->getDocumentElement());
 }
 
 // ---- The computer ----
