@@ -6,8 +6,6 @@
 
 namespace {
 
-const char kComponent[] = "ZoltApp";
-
 enum class OptionsResult { kRun, kVersionShown, kBadServer };
 
 bool StartsWith(const WString& text, const WString& prefix) {
@@ -15,8 +13,8 @@ bool StartsWith(const WString& text, const WString& prefix) {
 }
 
 // Examines every argument, the program name included; the first rule that fits
-// applies. "-version" and a "-server=" value without two leading backslashes
-// end the examination.
+// applies. "-version" and a "-server=" value that is no network path end the
+// examination.
 OptionsResult ReadOptions(ServerCredentials& credentials) {
   int count = 0;
   LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -35,7 +33,7 @@ OptionsResult ReadOptions(ServerCredentials& credentials) {
       credentials.password = arg.substr(kPasswordOption.size());
     } else if (StartsWith(arg, kServerOption)) {
       credentials.server = arg.substr(kServerOption.size());
-      if (credentials.server.compare(0, 2, TEXT("\\\\")) != 0) result = OptionsResult::kBadServer;
+      if (!IsNetworkPath(credentials.server)) result = OptionsResult::kBadServer;
     }
   }
   LocalFree(args);
@@ -47,39 +45,39 @@ int ReadAndLaunch(LogFile& log, InstallerSettings& settings, XmlDescriptionReade
                   const WString& descriptionPath) {
   const int read = reader.Process(descriptionPath);
   if (read != 0) {
-    log.Write(kComponent, "Error", "XML parsing failed");
+    log.Write(kLogComponent, "Error", "XML parsing failed");
     return read;
   }
-  log.Write(kComponent, "XML", "XML parsing successful");
-  log.Write(kComponent, kRunTag, kProceedingText);
+  log.Write(kLogComponent, "XML", "XML parsing successful");
+  log.Write(kLogComponent, kRunTag, kProceedingText);
   SetupLauncher launcher(&settings);
   const int launched = launcher.Launch();
   if (launched == 0) {
-    log.Write(kComponent, kRunTag, kRunSucceededText);
+    log.Write(kLogComponent, kRunTag, kRunSucceededText);
   } else {
-    log.Write(kComponent, "Error", "Installation failed");
+    log.Write(kLogComponent, "Error", "Installation failed");
   }
   return launched;
 }
 
 void DeleteGeneratedFiles(LogFile& log, const InstallerSettings& settings) {
   if (DeleteFileAt(settings.deploymentFile)) {
-    log.Write(kComponent, "CleanUp", "Deleted deployment file");
+    log.Write(kLogComponent, "CleanUp", "Deleted deployment file");
   } else {
-    log.Write(kComponent, "Error", "Unable to deleted deployment file");
+    log.Write(kLogComponent, "Error", "Unable to deleted deployment file");
   }
   if (kRemovalBuild) return;  // the removal build has no override file
   if (DeleteFileAt(settings.overrideFile)) {
-    log.Write(kComponent, "CleanUp", "Deleted override file");
+    log.Write(kLogComponent, "CleanUp", "Deleted override file");
   } else {
-    log.Write(kComponent, "Error", "Unable to deleted override file");
+    log.Write(kLogComponent, "Error", "Unable to deleted override file");
   }
 }
 
 int RunWithDescription(LogFile& log, InstallerSettings& settings, const WString& descriptionPath) {
   XmlDescriptionReader reader(&settings);
-  log.Write(kComponent, "main", kDescriptionFoundText);
-  log.Write(kComponent, "XML", "Processing xml file");
+  log.Write(kLogComponent, "main", kDescriptionFoundText);
+  log.Write(kLogComponent, "XML", "Processing xml file");
   const int result = ReadAndLaunch(log, settings, reader, descriptionPath);
   if (!noDelete) DeleteGeneratedFiles(log, settings);
   return result;
@@ -96,8 +94,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   }
 
   LogFile& log = LogOrDiscard(GetLog());
-  log.Write(kComponent, "main", kStartSessionText);
-  log.Write(kComponent, "main", kLookingForDescriptionText);
+  log.Write(kLogComponent, "main", kStartSessionText);
+  log.Write(kLogComponent, "main", kLookingForDescriptionText);
   WString descriptionPath;
   GetDescriptionFilePath(descriptionPath);
 
@@ -105,10 +103,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   if (FileExists(descriptionPath)) {
     result = RunWithDescription(log, settings, descriptionPath);
   } else {
-    log.Write(kComponent, "Error", kDescriptionMissingText);
+    log.Write(kLogComponent, "Error", kDescriptionMissingText);
   }
-  log.WriteNumber(kComponent, "main", "Exit Code:", result);
-  log.Write(kComponent, "main", "Terminating application \n\n");
+  log.WriteNumber(kLogComponent, "main", "Exit Code:", result);
+  log.Write(kLogComponent, "main", "Terminating application \n\n");
   CloseLog();
   return result;
 }

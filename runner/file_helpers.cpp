@@ -25,6 +25,8 @@ FilePtr OpenFile(const WString& path, const WCHAR* mode) {
   return FilePtr(_wfopen(copy.get(), mode));
 }
 
+bool IsNetworkPath(const WString& path) { return path.compare(0, 2, TEXT("\\\\")) == 0; }
+
 bool FileExists(const WString& path) {
   SystemString copy(path);
   return PathFileExistsW(copy.get()) != FALSE;

@@ -14,7 +14,7 @@
 struct ServerCredentials {
   WString user;      // "-user="
   WString password;  // "-password="; kept in memory only, never written anywhere
-  WString server;    // "-server="; when not empty it begins with two backslashes
+  WString server;    // "-server="; when not empty a network path (IsNetworkPath)
 };
 
 // The run record: owned by the entry body for the whole run, filled by the
@@ -54,6 +54,8 @@ using FilePtr = std::unique_ptr<FILE, FileClose>;
 // The file at the Windows path opened through the C run-time with an fopen mode;
 // null when it cannot be opened.
 FilePtr OpenFile(const WString& path, const WCHAR* mode);
+// True when the path begins with two backslashes: it names a server's share.
+bool IsNetworkPath(const WString& path);
 // True when the path names an existing file or folder.
 bool FileExists(const WString& path);
 // True when the file was deleted.

@@ -8,6 +8,9 @@
 #include "single_log.h"
 #include "win32.h"
 
+// The component that every line of the runner names.
+constexpr char kLogComponent[] = "ZoltApp";
+
 class LogFile : public SingleLog<LogFile, FileStream> {
  public:
   // A file that cannot be opened leaves the stream failed and every write does

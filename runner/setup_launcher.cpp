@@ -10,7 +10,6 @@
 
 namespace {
 
-const char kComponent[] = "ZoltApp";
 const char kTag[] = "SetupLauncher";
 
 // The installation-image clean-up, in the order the commands run. Each command
@@ -46,7 +45,7 @@ STARTUPINFOW MakeStartupInfo(WORD showWindow) {
 
 // Starts a command line, waits for it without limit and takes its exit code;
 // false when it did not start. The wait and the exit-code query are not
-// tested: a failed query leaves the code at -1, a failure.
+// checked: a failed query leaves the code at -1, a failure.
 bool StartAndWait(const WString& commandLine, WORD showWindow, DWORD& exitCode) {
   STARTUPINFOW startup = MakeStartupInfo(showWindow);
   PROCESS_INFORMATION process = {};
@@ -68,11 +67,11 @@ bool StartAndWait(const WString& commandLine, WORD showWindow, DWORD& exitCode) 
 
 bool GeneratedFilesExist(LogFile& log, const InstallerSettings& settings) {
   if (!FileExists(settings.deploymentFile)) {
-    log.Write(kComponent, kTag, "Oeployment file does not exist. Exiting");
+    log.Write(kLogComponent, kTag, "Oeployment file does not exist. Exiting");
     return false;
   }
   if (!kRemovalBuild && !FileExists(settings.overrideFile)) {
-    log.Write(kComponent, kTag, "Override file does not exist. Exiting");
+    log.Write(kLogComponent, kTag, "Override file does not exist. Exiting");
     return false;
   }
   return true;
@@ -93,27 +92,27 @@ DWORD ConnectServer(const ServerCredentials& credentials) {
 // Makes the server folder reachable, connecting it when it is not at once.
 bool ReachServer(LogFile& log, const ServerCredentials& credentials) {
   if (FileExists(credentials.server)) return true;
-  log.Write(kComponent, kTag, "Server Location could not be accessed.");
+  log.Write(kLogComponent, kTag, "Server Location could not be accessed.");
   if (credentials.user.empty()) {
-    log.Write(kComponent, kTag, "Server Location could not be connected. No username specified. Exiting...");
+    log.Write(kLogComponent, kTag, "Server Location could not be connected. No username specified. Exiting...");
     return false;
   }
-  log.Write(kComponent, kTag, "Trying to connect the server using username and password");
+  log.Write(kLogComponent, kTag, "Trying to connect the server using username and password");
   const DWORD result = ConnectServer(credentials);
-  log.WriteNumber(kComponent, kTag, "Connection return code : ", static_cast<int>(result));
+  log.WriteNumber(kLogComponent, kTag, "Connection return code : ", static_cast<int>(result));
   if (result != 0) {
-    log.Write(kComponent, kTag, "Connection to server unsuccessful. Exiting...");
+    log.Write(kLogComponent, kTag, "Connection to server unsuccessful. Exiting...");
     return false;
   }
   return true;
 }
 
 bool FindServerSetup(LogFile& log, const ServerCredentials& credentials, SetupLocation& location) {
-  log.Write(kComponent, kTag, "Server Location given on command line. Trying to access the server location");
+  log.Write(kLogComponent, kTag, "Server Location given on command line. Trying to access the server location");
   if (!ReachServer(log, credentials)) return false;
   location = {credentials.server, credentials.server + kSetupFileName};
   if (!FileExists(location.setupPath)) {
-    log.Write(kComponent, kTag, "Installer not found on specified server path.");
+    log.Write(kLogComponent, kTag, "Installer not found on specified server path.");
     return false;
   }
   return true;
@@ -121,13 +120,13 @@ bool FindServerSetup(LogFile& log, const ServerCredentials& credentials, SetupLo
 
 // The installer location taken relative to the program folder, else as it stands.
 bool FindLocalSetup(LogFile& log, const WString& installerLocation, SetupLocation& location) {
-  log.Write(kComponent, kTag, "Invoking installer from the path specified in the input xml file");
+  log.Write(kLogComponent, kTag, "Invoking installer from the path specified in the input xml file");
   const WString besideProgram = ProgramFolder() + TEXT("\\") + installerLocation;
   location = {besideProgram, besideProgram + kSetupFileName};
   if (FileExists(location.setupPath)) return true;
   location = {installerLocation, installerLocation + kSetupFileName};
   if (FileExists(location.setupPath)) return true;
-  log.Write(kComponent, kTag, "Installer does not exist in the specified path.");
+  log.Write(kLogComponent, kTag, "Installer does not exist in the specified path.");
   return false;
 }
 
@@ -142,20 +141,20 @@ WString SetupCommandLine(const WString& setupPath, const InstallerSettings& sett
 }
 
 void RunCleanupCommand(LogFile& log, const WString& command) {
-  log.Write(kComponent, kTag, "Invoking delete command");
+  log.Write(kLogComponent, kTag, "Invoking delete command");
   DWORD exitCode = 0;
   if (!StartAndWait(command, SW_HIDE, exitCode)) {
-    log.Write(kComponent, kTag, "New process creation for deletion failed");
+    log.Write(kLogComponent, kTag, "New process creation for deletion failed");
     return;
   }
-  log.WriteNumber(kComponent, kTag, "Delete process exit code : ", static_cast<int>(exitCode));
-  if (exitCode != 0) log.Write(kComponent, kTag, "Could not complete the delete command");
+  log.WriteNumber(kLogComponent, kTag, "Delete process exit code : ", static_cast<int>(exitCode));
+  if (exitCode != 0) log.Write(kLogComponent, kTag, "Could not complete the delete command");
 }
 
 void DeleteInstallationImage(LogFile& log, const WString& installerFolder) {
-  log.Write(kComponent, kTag, "Installation successful. Proceeding to delete the installer");
-  if (installerFolder.compare(0, 2, TEXT("\\\\")) == 0) {
-    log.Write(kComponent, kTag, "Installer path seems to be on network, not proceeding to delete the installer");
+  log.Write(kLogComponent, kTag, "Installation successful. Proceeding to delete the installer");
+  if (IsNetworkPath(installerFolder)) {
+    log.Write(kLogComponent, kTag, "Installer path seems to be on network, not proceeding to delete the installer");
     return;
   }
   std::vector<WString> commands;  // all built before the first one runs
@@ -176,7 +175,7 @@ int SetupLauncher::Launch() {
                          : FindServerSetup(log, settings->credentials, location);
   if (!found) return -1;
   const WString commandLine = SetupCommandLine(location.setupPath, *settings);
-  log.Write(kComponent, kTag, "Invoking installer setup.exe");
+  log.Write(kLogComponent, kTag, "Invoking installer setup.exe");
   DWORD exitCode = 0;
   if (!StartAndWait(commandLine, SW_SHOWNORMAL, exitCode)) return -1;
   const int result = static_cast<int>(exitCode);

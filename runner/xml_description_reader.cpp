@@ -32,7 +32,6 @@ using xercesc::XMLUni;
 
 namespace {
 
-const char kComponent[] = "ZoltApp";
 const char kFileHeader[] = "<?xml version='1.0' encoding='utf-8'?>\n";
 
 // ---- Text ----
@@ -80,7 +79,7 @@ WString AttributeOf(const DOMElement& element, const WString& name) {
 
 // ---- The computer ----
 
-// Ends in a backslash. The result is not tested: a folder too long for the
+// Ends in a backslash. The result is not checked: a folder too long for the
 // buffer leaves it empty, and the generated files then go to the root of the
 // current drive.
 WString TemporaryFolder() {
@@ -174,7 +173,7 @@ void RewriteInstallDirs(const DOMElement& deployment, bool wow64) {
 bool ReadInstallerLocation(LogFile& log, const DOMElement& root, InstallerSettings& settings) {
   const DOMElement* location = FirstElementBelow(root, TEXT("InstallerLocation"));
   if (location == nullptr) {
-    log.Write(kComponent, "Error", "Error in getting installer location");
+    log.Write(kLogComponent, "Error", "Error in getting installer location");
     return false;
   }
   settings.installerLocation = TextOf(*location);
@@ -184,20 +183,20 @@ bool ReadInstallerLocation(LogFile& log, const DOMElement& root, InstallerSettin
 bool CheckTargetOs(LogFile& log, const DOMElement& root) {
   const DOMElement* target = FirstElementBelow(root, TEXT("TargetOS"));
   if (target == nullptr) {
-    log.Write(kComponent, "Error", "Error in getting TargetOS node");
+    log.Write(kLogComponent, "Error", "Error in getting TargetOS node");
     return false;
   }
   if (!SameIgnoringCase(TextOf(*target), kWindowsName)) {
-    log.Write(kComponent, "Error", "Wrong target OS detected");
+    log.Write(kLogComponent, "Error", "Wrong target OS detected");
     return false;
   }
-  log.Write(kComponent, "XML", "Correct target OS detected");
+  log.Write(kLogComponent, "XML", "Correct target OS detected");
   return true;
 }
 
 bool DetectMachine(LogFile& log) {
   const bool wow64 = RunsUnderWow64();
-  log.Write(kComponent, "XML", wow64 ? "64 bit machine found" : "32 bit machine found");
+  log.Write(kLogComponent, "XML", wow64 ? "64 bit machine found" : "32 bit machine found");
   return wow64;
 }
 
@@ -206,7 +205,7 @@ bool DetectMachine(LogFile& log) {
 DOMElement* ChooseDeploymentInfo(LogFile& log, const DOMElement& root, bool wow64) {
   const std::vector<DOMElement*> infos = ElementsBelow(root, TEXT("DeploymentInfo"));
   if (infos.empty()) {
-    log.Write(kComponent, "Error", "Error in getting deployment info node");
+    log.Write(kLogComponent, "Error", "Error in getting deployment info node");
     return nullptr;
   }
   const WString machine = wow64 ? TEXT("x64") : TEXT("All");
@@ -216,7 +215,7 @@ DOMElement* ChooseDeploymentInfo(LogFile& log, const DOMElement& root, bool wow6
       return info;
     }
   }
-  log.Write(kComponent, "XML", "Unable to create deployment.xml file");
+  log.Write(kLogComponent, "XML", "Unable to create deployment.xml file");
   return nullptr;
 }
 
@@ -236,7 +235,7 @@ DOMElement* PrepareDeployment(LogFile& log, const DOMElement& root, InstallerSet
   ReadFlags(*info, settings);
   DOMElement* deployment = FirstElementBelow(*info, TEXT("Deployment"));
   if (deployment == nullptr) {
-    log.Write(kComponent, "Error", "Error in getting deployment node");
+    log.Write(kLogComponent, "Error", "Error in getting deployment node");
     return nullptr;
   }
   RewriteInstallDirs(*deployment, wow64);
@@ -247,11 +246,11 @@ DOMElement* PrepareDeployment(LogFile& log, const DOMElement& root, InstallerSet
 const DOMElement* FindConfiguration(LogFile& log, const DOMElement& root) {
   const DOMElement* overrides = FirstElementBelow(root, TEXT("Overrides"));
   if (overrides == nullptr) {
-    log.Write(kComponent, "Error", "Error in getting Overrides node");
+    log.Write(kLogComponent, "Error", "Error in getting Overrides node");
     return nullptr;
   }
   const DOMElement* configuration = FirstElementBelow(*overrides, TEXT("Configuration"));
-  if (configuration == nullptr) log.Write(kComponent, "Error", "Error in getting configuration node");
+  if (configuration == nullptr) log.Write(kLogComponent, "Error", "Error in getting configuration node");
   return configuration;
 }
 
@@ -269,9 +268,9 @@ const GeneratedFile kOverrideOutput{"Error", "Unable to create application.xml.o
 // Logs how the writing of a generated file ended; true when it was written.
 bool ReportWriting(LogFile& log, bool written, const GeneratedFile& file) {
   if (written) {
-    log.Write(kComponent, "XML", file.created);
+    log.Write(kLogComponent, "XML", file.created);
   } else {
-    log.Write(kComponent, file.failureTag, file.failure);
+    log.Write(kLogComponent, file.failureTag, file.failure);
   }
   return written;
 }
@@ -343,7 +342,7 @@ int XmlDescriptionReader::Process(const WString& path) {
     DOMElement* root = ParseDescription(*parser, path);
     return root == nullptr ? -1 : ReadDescription(log, *root, tempFolder);
   } catch (...) {
-    log.Write(kComponent, "Error", "Exception happened while parsing xml");
+    log.Write(kLogComponent, "Error", "Exception happened while parsing xml");
     return -1;
   }
 }
@@ -366,7 +365,7 @@ bool XmlDescriptionReader::WriteNodeToFile(const WString& path, const DOMNode* n
   const SerializerPtr writer = CreatePrettyWriter();
   FilePtr file = OpenFile(path, TEXT("wb"));  // replaces the file; line ends stay as written
   if (file == nullptr) {
-    log.Write(kComponent, "Error", "Failed to create file");
+    log.Write(kLogComponent, "Error", "Failed to create file");
     return false;
   }
   int size = 0;
