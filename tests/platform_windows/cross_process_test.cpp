@@ -1,13 +1,14 @@
 // Windows across the processes of one logon session: a second process finds a
 // window by its class, restores it and brings it to the foreground through this
 // process's message loop; registered messages agree; a window of an ended
-// process is gone. Neither side is held up by the other: connections that send
-// nothing do not delay the owner's loop, another user's are closed at once, and
-// an owner that never answers is given up on; a session folder that is not the
-// user's own is refused.
+// process is gone, however it ended. Neither side is held up by the other:
+// connections that send nothing do not delay the owner's loop, another user's are
+// closed at once, and an owner that never answers is given up on. Another user
+// can neither bind an owner's socket nor reach a session of this user's; a
+// session folder that is not the user's own is refused.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,13 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "case_name.h"
@@ -29,6 +30,7 @@
 #include "recorder.h"
 #include "sandbox.h"
 #include "temp_folder.h"
+#include "window_records.h"
 
 extern char** environ;
 
@@ -52,15 +54,40 @@ bool names_variable_of(const std::vector<std::string>& entries, const std::strin
                      [&](const std::string& entry) { return entry.compare(0, name.size(), name) == 0; });
 }
 
-// Starts the child program with this process's environment, the extra
-// variables given in place of those of the same names.
-Child start_child(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
+// Forks a child that runs body as the user (dropping root's rights when the user
+// is another), its standard output a pipe to this process; it ends with body's
+// result. The forked child keeps this process's descriptors, the session's
+// windows folder among them.
+Child fork_as(uid_t user, const std::function<int()>& body) {
   int out[2];
   if (::pipe(out) != 0) return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::fflush(stdout);  // nothing of this process's output goes to the child's
+  Child child;
+  child.pid = ::fork();
+  if (child.pid == 0) {
+    const bool drop = user != ::geteuid();
+    if (drop && (::setgroups(0, nullptr) != 0 || ::setresgid(user, user, user) != 0 ||
+                 ::setresuid(user, user, user) != 0)) {
+      ::_exit(125);
+    }
+    ::dup2(out[1], STDOUT_FILENO);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::_exit(body());
+  }
+  ::close(out[1]);
+  if (child.pid < 0) {
+    ::close(out[0]);
+    return {};
+  }
+  child.out = out[0];
+  return child;
+}
+
+// Starts the child program as the user with this process's environment, the
+// extra variables given in place of those of the same names.
+Child start_child(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
+                  uid_t user = ::geteuid()) {
   std::vector<std::string> all{WINDOW_CHILD_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -73,16 +100,10 @@ Child start_child(const std::vector<std::string>& args, const std::vector<std::s
   std::vector<char*> env;
   for (auto& e : env_text) env.push_back(e.data());
   env.push_back(nullptr);
-  Child child;
-  const int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  if (spawned != 0) {
-    ::close(out[0]);
-    return {};
-  }
-  child.out = out[0];
-  return child;
+  return fork_as(user, [&] {
+    ::execve(argv[0], argv.data(), env.data());
+    return 127;
+  });
 }
 
 // Waits for the child while this process's message loop goes on, as the owner
@@ -109,8 +130,9 @@ ChildRun finish_child(const Child& child) {
   return run;
 }
 
-ChildRun run_child(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {}) {
-  return finish_child(start_child(args, extra_env));
+ChildRun run_child(const std::vector<std::string>& args, const std::vector<std::string>& extra_env = {},
+                   uid_t user = ::geteuid()) {
+  return finish_child(start_child(args, extra_env, user));
 }
 
 std::string handle_hex(HWND window) {
@@ -174,31 +196,35 @@ void kill_child(const Child& child) {
   ::close(child.out);
 }
 
-// The socket name that the window's record in the session folder gives its owner.
+// An owner's socket as the layer reaches it: through the session's windows
+// folder held open, so that a child forked from this process, of another user
+// too, reaches it the same way, whatever lies on the folder's path.
+struct OwnerSocket {
+  winlayer::PrivateFolder windows = winlayer::windows_folder();
+  std::string name;
+  sockaddr_un address{};
+  socklen_t length = 0;
+
+  explicit OwnerSocket(std::string owner) : name(std::move(owner)) {
+    EXPECT_TRUE(winlayer::owner_address(windows, name, address, length)) << name;
+  }
+  const sockaddr* to() const { return reinterpret_cast<const sockaddr*>(&address); }
+};
+
+// The name of the socket that the window's record gives its owner; empty when
+// there is no record.
 std::string owner_of(HWND window) {
-  char name[16];
-  std::snprintf(name, sizeof name, "0x%08lX", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
-  std::ifstream record(machine_root() + "/machine.ini.logon/windows/" + name);
-  std::string owner;
-  std::getline(record, owner);
-  return owner;
+  winlayer::WindowRecord record;
+  return winlayer::read_window_record(winlayer::windows_folder(), window, record) ? record.owner : "";
 }
 
-// The abstract socket address of the name, as the layer's owners use.
-sockaddr_un abstract_address(const std::string& name, socklen_t& length) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  return address;
-}
+// A name of the form the layer gives owners, of no owner.
+const std::string kUnusedOwner = winlayer::owner_name(1, 0x0123456789ABCDEF);
 
 // A connection to the owner's socket that sends nothing; -1 when refused.
-int silent_connection(const std::string& owner) {
+int silent_connection(const OwnerSocket& owner) {
   const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  socklen_t length = 0;
-  const sockaddr_un address = abstract_address(owner, length);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return fd;
+  if (::connect(fd, owner.to(), owner.length) == 0) return fd;
   ::close(fd);
   return -1;
 }
@@ -206,16 +232,61 @@ int silent_connection(const std::string& owner) {
 // A child process of the user that connects to the owner, sends nothing, and
 // ends with 0 when the owner closes the connection within a second, 1 when it
 // is still open then, 2 when it could not connect.
-Child probe_connection(const std::string& owner, uid_t user) {
+Child probe_connection(const OwnerSocket& owner, uid_t user) {
+  return fork_as(user, [&] {
+    const int fd = silent_connection(owner);
+    if (fd < 0) return 2;
+    pollfd descriptor{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&descriptor, 1, 1000) == 1 && ::recv(fd, &byte, 1, 0) <= 0 ? 0 : 1;
+  });
+}
+
+// A process of the user that takes the owner's socket as another user would to
+// keep a second start from running: it binds the socket's address and fills the
+// queue of connections, so that a connection is neither refused nor taken. It
+// prints "bound" and waits to be killed (at most 20 s), or prints "refused" and
+// the errno of the binding and ends.
+Child hold_socket(const OwnerSocket& owner, uid_t user) {
+  return fork_as(user, [&] {
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (::bind(fd, owner.to(), owner.length) != 0) {
+      std::printf("refused %d\n", errno);
+      std::fflush(stdout);
+      return 0;
+    }
+    ::listen(fd, 0);
+    const int filler = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    [[maybe_unused]] const int connected = ::connect(filler, owner.to(), owner.length);
+    std::printf("bound\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(20));
+    return 0;
+  });
+}
+
+// Another user, for the tests that play one.
+constexpr uid_t kOtherUser = 65534;
+
+// The handle a child printed in hexadecimal; null for a line of anything else.
+HWND handle_from(const std::string& hex) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(hex.c_str(), &end, 16);
+  return hex.empty() || *end != '\0' ? nullptr : reinterpret_cast<HWND>(static_cast<ULONG_PTR>(value));
+}
+
+// An owner of a window of the class that takes no message, as a hung program;
+// window is null when it made none.
+struct Owner {
   Child child;
-  child.pid = ::fork();
-  if (child.pid != 0) return child;
-  if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(3);
-  const int fd = silent_connection(owner);
-  if (fd < 0) ::_exit(2);
-  pollfd descriptor{fd, POLLIN, 0};
-  char byte;
-  ::_exit(::poll(&descriptor, 1, 1000) == 1 && ::recv(fd, &byte, 1, 0) <= 0 ? 0 : 1);
+  HWND window = nullptr;
+};
+
+Owner start_owner(const std::string& class_name, const std::vector<std::string>& extra_env = {},
+                  uid_t user = ::geteuid()) {
+  Owner owner{start_child({"hang", class_name}, extra_env, user)};
+  if (owner.child.pid >= 0) owner.window = handle_from(first_line(owner.child));
+  return owner;
 }
 
 TEST(CrossProcess, ASecondProcessRestoresAMinimisedWindowAndBringsItToTheForeground) {
@@ -294,8 +365,8 @@ TEST(CrossProcess, AWindowOfAnEndedProcessIsGone) {
 TEST(CrossProcess, ConnectionsThatSendNothingDoNotHoldUpTheMessageLoop) {
   static const WString name = TEXT("window_test.cross.silent");
   HWND frame = minimised_frame(name);
-  const std::string owner = owner_of(frame);
-  ASSERT_FALSE(owner.empty());
+  const OwnerSocket owner(owner_of(frame));
+  ASSERT_FALSE(owner.name.empty());
   std::vector<int> silent;
   for (WPARAM round = 0; round < 4; ++round) {
     for (int i = 0; i < 8; ++i) silent.push_back(silent_connection(owner));
@@ -315,30 +386,35 @@ TEST(CrossProcess, ConnectionsThatSendNothingDoNotHoldUpTheMessageLoop) {
   DestroyWindow(frame);
 }
 
-TEST(CrossProcess, TheOwnerClosesAConnectionOfAnotherUserAtOnce) {
+TEST(CrossProcess, AnotherUserCannotReachTheOwnerAndIsClosedAtOnceWhereTheFolderLetsThem) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can connect as another user";
   HWND frame = minimised_frame(TEXT("window_test.cross.foreign"));
-  const std::string owner = owner_of(frame);
-  ASSERT_FALSE(owner.empty());
+  const OwnerSocket owner(owner_of(frame));
+  ASSERT_FALSE(owner.name.empty());
+  const std::string socket_path = owner.windows.path() + "/" + owner.name;
   struct {
     const char* label;
     uid_t user;
+    bool opened;  // the folder and the socket opened to every user, as the layer never makes them
     int exit_code;
-  } const cases[] = {{"another user: closed", 65534, 0}, {"this user: waited for", ::geteuid(), 1}};
+  } const cases[] = {{"another user: no way in", 65534, false, 2},
+                     {"another user through an opened folder: closed", 65534, true, 0},
+                     {"this user: waited for", ::geteuid(), false, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
+    ::chmod(owner.windows.path().c_str(), c.opened ? 0755 : 0700);
+    ::chmod(socket_path.c_str(), c.opened ? 0777 : 0700);
     EXPECT_EQ(finish_child(probe_connection(owner, c.user)).exit_code, c.exit_code);
   }
+  ::chmod(owner.windows.path().c_str(), 0700);
   EXPECT_TRUE(IsIconic(frame));
   DestroyWindow(frame);
 }
 
 TEST(CrossProcess, AnOwnerThatNeverAnswersIsTakenForGoneInBoundedTime) {
-  const Child child = start_child({"hang", "window_test.cross.hung"});
-  ASSERT_GE(child.pid, 0);
-  const std::string line = first_line(child);
-  ASSERT_FALSE(line.empty());
-  HWND window = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::stoul(line, nullptr, 16)));
+  const Owner hung = start_owner("window_test.cross.hung");
+  const HWND window = hung.window;
+  ASSERT_NE(window, nullptr);
   EXPECT_EQ(FindWindowW(TEXT("window_test.cross.hung"), nullptr), window);  // its process runs
   arm_alarm("a request to an owner that never answers did not end\n");
   const auto start = Clock::now();
@@ -349,24 +425,150 @@ TEST(CrossProcess, AnOwnerThatNeverAnswersIsTakenForGoneInBoundedTime) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));
   ::alarm(0);
   EXPECT_LT(since(start).count(), 6000);
-  kill_child(child);
+  kill_child(hung.child);
 }
 
+// A listener that is not a window owner of the layer, in the session folder, and
+// a record that names it: by a name of another form, or from outside the windows
+// folder.
 TEST(CrossProcess, ARecordWhoseOwnerIsNotALayerProcessIsNotTaken) {
-  // A listener that is not a window owner of the layer, named in a record.
-  const int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  socklen_t length = 0;
-  const sockaddr_un address = abstract_address("window-test-listener", length);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), length), 0);
-  ASSERT_EQ(::listen(listener, 4), 0);
-  for (const char* folder : {"/machine.ini.logon", "/machine.ini.logon/windows"}) {
-    ::mkdir((machine_root() + folder).c_str(), 0700);  // as the layer makes them, if no window has yet
+  const winlayer::PrivateFolder session = winlayer::session_folder();
+  const winlayer::PrivateFolder windows = winlayer::windows_folder();
+  struct {
+    const char* owner;
+    const winlayer::PrivateFolder& listener_folder;
+  } const cases[] = {{"window-test-listener", windows}, {"../window-test-listener", session}};
+  const HWND planted = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF0000));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.owner);
+    const std::string path = c.listener_folder.path_through("window-test-listener");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_TRUE(winlayer::write_window_record(windows, planted, {c.owner, u"window_test.cross.planted", u""}));
+    EXPECT_EQ(FindWindowW(TEXT("window_test.cross.planted"), nullptr), nullptr);
+    EXPECT_FALSE(IsWindow(planted));
+    ::close(listener);
+    c.listener_folder.remove_file("window-test-listener");
   }
-  ombrix_test::write_file(machine_root() + "/machine.ini.logon/windows/0x7FFF0000",
-                          "window-test-listener\nwindow_test.cross.planted\n\n");
-  EXPECT_EQ(FindWindowW(TEXT("window_test.cross.planted"), nullptr), nullptr);
-  EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF0000))));
-  ::close(listener);
+}
+
+struct Ending {
+  const char* label;
+  int signal;
+};
+
+// An owner ended by a signal, as a closed terminal, a user or the system ends a
+// program: nothing of the layer runs at its end, and its record and socket stay
+// behind for the next process to find.
+class EndedOwner : public ::testing::TestWithParam<Ending> {};
+
+// Neither this process nor a second start finds a window of the class.
+void expect_no_window(const std::string& class_name) {
+  const WString wide(class_name.begin(), class_name.end());
+  EXPECT_EQ(FindWindowW(wide.c_str(), nullptr), nullptr);
+  EXPECT_EQ(run_child({"look", class_name}).exit_code, 3);
+}
+
+// The next start makes its window, and this process finds it.
+void expect_the_next_start_runs(const std::string& class_name) {
+  const WString wide(class_name.begin(), class_name.end());
+  const Owner next = start_owner(class_name);
+  ASSERT_NE(next.window, nullptr);
+  EXPECT_EQ(FindWindowW(wide.c_str(), nullptr), next.window);
+  kill_child(next.child);
+}
+
+TEST_P(EndedOwner, IsNeverTakenForARunningWindowAndTheNextStartRuns) {
+  const std::string class_name = "window_test.cross.ended";
+  const Owner ended = start_owner(class_name);
+  ASSERT_NE(ended.window, nullptr);
+  const std::string socket = owner_of(ended.window);
+  ASSERT_FALSE(socket.empty());
+  ::kill(ended.child.pid, GetParam().signal);
+  finish_child(ended.child);
+  expect_no_window(class_name);
+  EXPECT_FALSE(IsWindow(ended.window));
+  // Its record and socket are removed by the process that found them.
+  EXPECT_EQ(owner_of(ended.window), "");
+  const std::vector<std::string> left = winlayer::windows_folder().names();
+  EXPECT_EQ(std::find(left.begin(), left.end(), socket), left.end());
+  expect_the_next_start_runs(class_name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedOwner,
+                         ::testing::Values(Ending{"SIGHUP", SIGHUP}, Ending{"SIGTERM", SIGTERM},
+                                           Ending{"SIGINT", SIGINT}, Ending{"SIGKILL", SIGKILL}),
+                         ombrix_test::case_name<Ending>);
+
+// Sockets left by owners killed after their windows had gone, with no record to
+// lead to them: the next owner to start removes those whose process has ended,
+// and keeps one whose process runs, which may be about to listen on it.
+TEST(CrossProcess, TheNextOwnerRemovesTheSocketsOfEndedOwners) {
+  const Child ended = fork_as(::geteuid(), [] { return 0; });
+  finish_child(ended);
+  struct {
+    const char* label;
+    std::string name;
+    bool kept;
+  } const cases[] = {{"process ended", winlayer::owner_name(ended.pid, 1), false},
+                     {"process runs", winlayer::owner_name(::getpid(), 2), true}};
+  for (const auto& c : cases) {
+    const OwnerSocket left(c.name);
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(fd, left.to(), left.length), 0) << c.label;
+    ::close(fd);  // the file stays, refusing connections
+  }
+  const Owner owner = start_owner("window_test.cross.sweep");
+  ASSERT_NE(owner.window, nullptr);
+  const std::vector<std::string> names = winlayer::windows_folder().names();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(std::find(names.begin(), names.end(), c.name) != names.end(), c.kept);
+  }
+  kill_child(owner.child);
+}
+
+// A session folder whose path is longer than a socket's address can hold.
+TEST(CrossProcess, AWindowIsFoundInASessionFolderOfALongPath) {
+  const ombrix_test::TempFolder root("window-long-session");
+  const std::string parent = root.file(std::string(100, 'p'));
+  ombrix_test::make_folder(parent);
+  const std::string session = parent + "/" + std::string(100, 's');
+  ASSERT_GT(session.size(), sizeof(sockaddr_un::sun_path));
+  const std::string profile = root.file("machine.ini");
+  ombrix_test::write_file(profile, "[system]\nlogon_session = " + session + "\n");
+  const std::vector<std::string> env{"WINLAYER_MACHINE=" + profile};
+  const Owner owner = start_owner("window_test.cross.long", env);
+  ASSERT_NE(owner.window, nullptr);
+  EXPECT_EQ(run_child({"look", "window_test.cross.long"}, env).out, handle_hex(owner.window) + "\n");
+  kill_child(owner.child);
+}
+
+// Another user tries to keep the next start from running, or to have two run:
+// binds a socket among the owners' before any owner starts, and the address of
+// a killed owner's socket, filling its queue, so that it would seem to run.
+TEST(CrossProcess, AnotherUserCanBindNoOwnersSocketBeforeTheStartOrAfterTheOwnerEnded) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can bind as another user";
+  const std::string class_name = "window_test.cross.taken";
+  const std::string refused = "refused " + std::to_string(EACCES);
+  const Child early = hold_socket(OwnerSocket(kUnusedOwner), kOtherUser);
+  EXPECT_EQ(first_line(early), refused);
+  const Owner first = start_owner(class_name);
+  ASSERT_NE(first.window, nullptr);
+  EXPECT_EQ(run_child({"look", class_name}).out, handle_hex(first.window) + "\n");  // a second start hands over
+  const OwnerSocket socket(owner_of(first.window));
+  ::kill(first.child.pid, SIGKILL);
+  finish_child(first.child);
+  const Child late = hold_socket(socket, kOtherUser);
+  EXPECT_EQ(first_line(late), refused);
+  expect_no_window(class_name);
+  expect_the_next_start_runs(class_name);
+  kill_child(early);
+  kill_child(late);
 }
 
 // What another user could have put at the session folder's path (the profile's

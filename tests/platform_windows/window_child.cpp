@@ -8,6 +8,8 @@
 //                                  "error <code>" when the class or window cannot be made
 //   window_child hang <class>      creates a window of that class, prints its handle
 //                                  and then never takes a message, as a hung program
+//   window_child look <class>      prints the handle FindWindowW gives; ends with 3
+//                                  when it gives none
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,13 @@ namespace {
 WString widen(const char* text) { return WString(text, text + std::strlen(text)); }
 
 LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProcW(w, m, wp, lp); }
+
+int look(const WString& class_name) {
+  HWND window = FindWindowW(class_name.c_str(), nullptr);
+  if (window == nullptr) return 3;
+  std::printf("%lx\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
+  return 0;
+}
 
 int find(const WString& class_name) {
   HWND window = FindWindowW(class_name.c_str(), nullptr);
@@ -68,6 +77,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const std::string mode = argv[1];
   const WString argument = widen(argv[2]);
+  if (mode == "look") return look(argument);
   if (mode == "find") return find(argument);
   if (mode == "create") return create(argument);
   if (mode == "hang") return hang(argument);

@@ -145,6 +145,11 @@ std::vector<std::string> PrivateFolder::names() const {
   return names;
 }
 
+std::string PrivateFolder::path_through(std::string_view name) const {
+  if (!usable(name)) return {};
+  return "/proc/self/fd/" + std::to_string(fd_.get()) + "/" + std::string(name);
+}
+
 PrivateFolder session_folder() { return PrivateFolder::open(profile().logon_session); }
 
 bool read_lines(int fd, std::size_t limit, std::string& text) {

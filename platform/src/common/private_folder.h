@@ -47,6 +47,12 @@ class PrivateFolder {
   bool remove_file(std::string_view name) const;
   // The names in the folder, without "." and "..".
   std::vector<std::string> names() const;
+  // A path that reaches the name through the folder held open
+  // (/proc/self/fd/<descriptor>/<name>), for calls that take a path alone, such
+  // as a socket's address: short whatever the folder's own path, and never
+  // through a link put in that path since the folder was checked. Empty when the
+  // folder is invalid or the name would leave it; it lasts as long as this object.
+  std::string path_through(std::string_view name) const;
 
  private:
   // An invalid folder (no descriptor) sets errno to its error.

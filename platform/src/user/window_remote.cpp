@@ -1,29 +1,34 @@
 // Top-level windows seen by the other processes of the logon session: each is a
 // record file in the session folder's windows folder, and its owner answers
-// requests on a socket of its own, in its message loop, so that they are carried
-// out on the thread that owns the window. A process that has ended answers no
-// connection, and its records are then removed by whoever finds them. Neither
-// side waits on the other without bound: the owner takes connections and
-// requests only as they arrive, and only from processes of its own user; a
-// requester takes an owner that does not answer in time for gone.
+// requests on a socket of its own in the same folder, in its message loop, so
+// that they are carried out on the thread that owns the window. The folder is
+// the user's alone, so no other user can reach, bind or plant a socket there;
+// a socket in the abstract namespace would be open to every user to bind first.
+// A process that has ended answers no connection, and its records and socket
+// are then removed by whoever finds them. Neither side waits on the other
+// without bound: the owner takes connections and requests only as they arrive,
+// and only from processes of its own user; a requester takes an owner that does
+// not answer in time for gone.
+#include "window_records.h"
+
 #include <poll.h>
+#include <signal.h>
 #include <sys/epoll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <functional>
-#include <fstream>
+#include <random>
 #include <set>
-#include <sstream>
 
-#include "private_folder.h"
 #include "text.h"
 #include "winlayer/unique_fd.h"
 #include "window_manager.h"
@@ -58,45 +63,40 @@ struct Reply {
 };
 static_assert(sizeof(Reply) == 8 && offsetof(Reply, result) == 4, "a reply has one layout in every program");
 
-struct Record {
-  std::string owner;  // the owner's socket name
-  std::u16string class_name;
-  std::u16string title;
-};
+// The random part of an owner's name: 16 hexadecimal digits.
+constexpr std::size_t kRandomDigits = 16;
 
-PrivateFolder windows_folder() { return session_folder().open_folder("windows"); }
-
-// The process's start time tells it from a later process with the same id.
-std::string process_start_time() {
-  std::ifstream in("/proc/self/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  for (int i = 3; i <= 22 && fields >> field; ++i) {
-  }
-  return field;
-}
-
-constexpr std::string_view kSocketPrefix = "winlayer-windows-";
-
+// Random bits keep a later process of the same id (after the machine restarts
+// as well, the session folder being kept) from taking the name, and with it the
+// records, of an ended one.
 const std::string& own_socket_name() {
-  static const std::string name =
-      std::string(kSocketPrefix) + std::to_string(::getpid()) + "-" + process_start_time();
+  static const std::string name = [] {
+    std::random_device device;
+    return owner_name(::getpid(), (std::uint64_t{device()} << 32) | device());
+  }();
   return name;
 }
 
-bool is_number(std::string_view text) {
-  return !text.empty() && text.size() <= 20 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The process id that an owner's name begins with; false for any other name.
+bool owner_process(std::string_view name, pid_t& pid) {
+  const std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 10 || name.size() != dash + 1 + kRandomDigits) {
+    return false;
+  }
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto hex_digit = [&](char c) { return digit(c) || (c >= 'a' && c <= 'f'); };
+  const std::string_view random = name.substr(dash + 1);
+  if (!std::all_of(name.begin(), name.begin() + dash, digit) || !std::all_of(random.begin(), random.end(), hex_digit)) {
+    return false;
+  }
+  const unsigned long value = std::strtoul(std::string(name.substr(0, dash)).c_str(), nullptr, 10);
+  pid = static_cast<pid_t>(value);
+  return value > 0 && value <= INT_MAX;
 }
 
-// Whether the name is one that own_socket_name() gives: the prefix, the
-// process id and its start time.
 bool is_socket_name(std::string_view name) {
-  if (name.substr(0, kSocketPrefix.size()) != kSocketPrefix) return false;
-  const std::string_view rest = name.substr(kSocketPrefix.size());
-  const std::size_t dash = rest.find('-');
-  return dash != std::string_view::npos && is_number(rest.substr(0, dash)) && is_number(rest.substr(dash + 1));
+  pid_t pid = 0;
+  return owner_process(name, pid);
 }
 
 // The handle a record's file name gives, as handle_text() writes it; null for
@@ -108,20 +108,54 @@ HWND handle_of(std::string_view name) {
   return hex ? reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoul(name.data() + 2, nullptr, 16))) : nullptr;
 }
 
-sockaddr_un socket_address(const std::string& name, socklen_t& length) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  // An abstract name (a leading NUL) goes with the process that holds it.
-  name.copy(address.sun_path + 1, sizeof address.sun_path - 2);
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  return address;
-}
-
 // Whether the process at the other end runs as this process's user.
 bool peer_is_own_user(int socket) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
   return ::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 && credentials.uid == ::geteuid();
+}
+
+// Connects a new socket to the owner without waiting: 0, or the errno of the
+// failure; EACCES when a process of another user holds the socket.
+int connect_owner(const PrivateFolder& windows, const std::string& owner, UniqueFd& fd) {
+  sockaddr_un address{};
+  socklen_t length = 0;
+  if (!owner_address(windows, owner, address, length)) return errno;
+  fd = UniqueFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.valid() || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) return errno;
+  return peer_is_own_user(fd.get()) ? 0 : EACCES;
+}
+
+// What a connection to the owner's socket tells: the socket of an owner that
+// has ended, however it ended, refuses or is gone; an owner whose queue of
+// connections is full is busy, not ended, and is not waited for. Any other
+// failure (no descriptor left) tells nothing.
+enum class Owner { kRunning, kEnded, kUnknown };
+
+Owner owner_state(const PrivateFolder& windows, const std::string& owner) {
+  UniqueFd fd;
+  switch (connect_owner(windows, owner, fd)) {
+    case 0:
+    case EAGAIN: return Owner::kRunning;
+    case ECONNREFUSED:
+    case ENOENT:
+    case EACCES: return Owner::kEnded;
+    default: return Owner::kUnknown;
+  }
+}
+
+bool process_runs(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the sockets that owners killed before they could remove their own. A
+// socket refuses between its binding and its listening as well, so one is taken
+// for ended only once its process has gone too.
+void remove_ended_sockets(const PrivateFolder& windows) {
+  for (const std::string& name : windows.names()) {
+    pid_t pid = 0;
+    if (owner_process(name, pid) && !process_runs(pid) && owner_state(windows, name) == Owner::kEnded) {
+      windows.remove_file(name);
+    }
+  }
 }
 
 struct Waiting {
@@ -144,6 +178,7 @@ Published& published() {
 void withdraw_all() {
   const PrivateFolder windows = windows_folder();
   for (HWND handle : published().handles) windows.remove_file(handle_text(handle));
+  windows.remove_file(own_socket_name());
 }
 
 bool watch(int descriptor) {
@@ -153,68 +188,44 @@ bool watch(int descriptor) {
   return ::epoll_ctl(published().readiness.get(), EPOLL_CTL_ADD, descriptor, &event) == 0;
 }
 
-bool listen_for_requests() {
+// The socket file exists from the binding on: a failure after it removes it.
+UniqueFd bound_listener(const PrivateFolder& windows) {
+  sockaddr_un address{};
+  socklen_t length = 0;
+  UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.valid() || !owner_address(windows, own_socket_name(), address, length) ||
+      ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    return {};
+  }
+  if (::listen(fd.get(), 16) == 0 && watch(fd.get())) return fd;
+  windows.remove_file(own_socket_name());
+  return {};
+}
+
+bool listen_for_requests(const PrivateFolder& windows) {
   Published& p = published();
   if (p.listener.valid()) return true;
-  UniqueFd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  socklen_t length = 0;
-  const sockaddr_un address = socket_address(own_socket_name(), length);
-  if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0 ||
-      ::listen(fd.get(), 16) != 0) {
-    return false;
-  }
-  p.readiness = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
-  if (!p.readiness.valid() || !watch(fd.get())) return false;
-  p.listener = std::move(fd);
+  remove_ended_sockets(windows);
+  if (!p.readiness.valid()) p.readiness = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
+  if (!p.readiness.valid()) return false;
+  p.listener = bound_listener(windows);
+  if (!p.listener.valid()) return false;
   std::atexit(withdraw_all);
   return true;
 }
 
-// Connects a new socket to the owner without waiting: 0, or the errno of the
-// failure; EACCES when the name is held by a process of another user.
-int connect_owner(const std::string& owner, UniqueFd& fd) {
-  fd = UniqueFd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  socklen_t length = 0;
-  const sockaddr_un address = socket_address(owner, length);
-  if (!fd.valid() || ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) return errno;
-  return peer_is_own_user(fd.get()) ? 0 : EACCES;
-}
-
-// Whether the owner still runs: only a process that has ended refuses. An owner
-// whose queue of connections is full is busy, not gone, and is not waited for.
-bool owner_alive(const std::string& owner) {
-  UniqueFd fd;
-  const int error = connect_owner(owner, fd);
-  return error == 0 || error == EAGAIN;
-}
-
-// A record as publish_window() writes it; anything else is not taken.
-bool read_record(const PrivateFolder& windows, const std::string& name, Record& record) {
-  std::string text;
-  if (!windows.read_file(name, kRecordLimit, text)) return false;
-  std::string_view lines[3];
-  std::string_view rest(text);
-  for (auto& line : lines) {
-    const std::size_t end = rest.find('\n');
-    if (end == std::string_view::npos) return false;
-    line = rest.substr(0, end);
-    rest.remove_prefix(end + 1);
+// The record of a window of a running process of the session; a record whose
+// owner has ended is removed, with the owner's socket.
+bool live_record(const PrivateFolder& windows, HWND handle, WindowRecord& record) {
+  if (!read_window_record(windows, handle, record) || record.owner == own_socket_name()) return false;
+  switch (owner_state(windows, record.owner)) {
+    case Owner::kRunning: return true;
+    case Owner::kEnded:
+      windows.remove_file(handle_text(handle));
+      windows.remove_file(record.owner);
+      return false;
+    case Owner::kUnknown: return false;
   }
-  if (!is_socket_name(lines[0])) return false;
-  record.owner = std::string(lines[0]);
-  record.class_name = utf8_to_utf16(lines[1]);
-  record.title = utf8_to_utf16(lines[2]);
-  return true;
-}
-
-// The record of a window of a live process of the session; a record whose
-// process has gone is removed.
-bool live_record(HWND handle, Record& record) {
-  const PrivateFolder windows = windows_folder();
-  const std::string name = handle_text(handle);
-  if (!read_record(windows, name, record) || record.owner == own_socket_name()) return false;
-  if (owner_alive(record.owner)) return true;
-  windows.remove_file(name);
   return false;
 }
 
@@ -222,9 +233,9 @@ bool matches(const std::u16string& value, LPCWSTR wanted) {
   return wanted == nullptr || equal_ignoring_case(value, wanted);
 }
 
-std::vector<HWND> recorded_handles() {
+std::vector<HWND> recorded_handles(const PrivateFolder& windows) {
   std::vector<HWND> handles;
-  for (const std::string& name : windows_folder().names()) {
+  for (const std::string& name : windows.names()) {
     if (HWND handle = handle_of(name)) handles.push_back(handle);
   }
   return handles;
@@ -298,12 +309,61 @@ std::vector<Arrived> take_requests() {
 
 }  // namespace
 
+std::string owner_name(pid_t process, std::uint64_t random) {
+  char digits[kRandomDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+  return std::to_string(process) + "-" + digits;
+}
+
+PrivateFolder windows_folder() { return session_folder().open_folder("windows"); }
+
+bool read_window_record(const PrivateFolder& windows, HWND handle, WindowRecord& record) {
+  std::string text;
+  if (!windows.read_file(handle_text(handle), kRecordLimit, text)) return false;
+  std::string_view lines[3];
+  std::string_view rest(text);
+  for (auto& line : lines) {
+    const std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) return false;
+    line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+  }
+  if (!is_socket_name(lines[0])) return false;
+  record.owner = std::string(lines[0]);
+  record.class_name = utf8_to_utf16(lines[1]);
+  record.title = utf8_to_utf16(lines[2]);
+  return true;
+}
+
+bool write_window_record(const PrivateFolder& windows, HWND handle, const WindowRecord& record) {
+  return windows.replace_file(handle_text(handle), record.owner + "\n" + utf16_to_utf8(record.class_name) + "\n" +
+                                                       utf16_to_utf8(record.title) + "\n");
+}
+
+// A socket's path holds at most 107 bytes, and the session folder's own path may
+// be longer: the address reaches the socket through the folder held open, which
+// no thread's current folder changes (as fchdir() to the folder would for
+// every thread) and no link put in the folder's path since it was checked.
+bool owner_address(const PrivateFolder& windows, const std::string& owner, sockaddr_un& address,
+                   socklen_t& length) {
+  const std::string path = windows.path_through(owner);
+  if (path.empty()) return false;
+  if (path.size() >= sizeof address.sun_path) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, path.size());
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+  return true;
+}
+
 void publish_window(const Window& window) {
   const PrivateFolder windows = windows_folder();
-  if (!windows.valid() || !listen_for_requests()) return;
-  const std::string record = own_socket_name() + "\n" + utf16_to_utf8(window.window_class->name) + "\n" +
-                             utf16_to_utf8(window.title) + "\n";
-  if (windows.replace_file(handle_text(window.handle), record)) published().handles.insert(window.handle);
+  if (!windows.valid() || !listen_for_requests(windows)) return;
+  const WindowRecord record{own_socket_name(), window.window_class->name, window.title};
+  if (write_window_record(windows, window.handle, record)) published().handles.insert(window.handle);
 }
 
 void withdraw_window(HWND handle) {
@@ -311,17 +371,18 @@ void withdraw_window(HWND handle) {
 }
 
 bool remote_window_exists(HWND handle) {
-  Record record;
-  return handle != nullptr && live_record(handle, record);
+  WindowRecord record;
+  return handle != nullptr && live_record(windows_folder(), handle, record);
 }
 
 bool remote_request(HWND handle, RemoteRequest kind, int argument, BOOL& result) {
-  Record record;
-  if (handle == nullptr || !live_record(handle, record)) return false;
+  const PrivateFolder windows = windows_folder();
+  WindowRecord record;
+  if (handle == nullptr || !live_record(windows, handle, record)) return false;
   UniqueFd connection;
   const Request request{kind, argument, reinterpret_cast<ULONG_PTR>(handle)};
   Reply reply{};
-  if (connect_owner(record.owner, connection) != 0 ||
+  if (connect_owner(windows, record.owner, connection) != 0 ||
       ::send(connection.get(), &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request) ||
       !receive_reply(connection.get(), reply) || reply.found == 0) {
     return false;
@@ -355,12 +416,13 @@ HWND WINAPI FindWindowW(LPCWSTR lpClassName, LPCWSTR lpWindowName) {
     const Window& w = *winlayer::find_window(handle);
     if (winlayer::matches(w.window_class->name, lpClassName) && winlayer::matches(w.title, lpWindowName)) return handle;
   }
-  auto handles = winlayer::recorded_handles();
+  const winlayer::PrivateFolder windows = winlayer::windows_folder();
+  auto handles = winlayer::recorded_handles(windows);
   // Handles count up, so the most recently created window comes first.
   std::sort(handles.begin(), handles.end(), std::greater<HWND>());
   for (HWND handle : handles) {
-    winlayer::Record record;
-    if (winlayer::find_window(handle) == nullptr && winlayer::live_record(handle, record) &&
+    winlayer::WindowRecord record;
+    if (winlayer::find_window(handle) == nullptr && winlayer::live_record(windows, handle, record) &&
         winlayer::matches(record.class_name, lpClassName) && winlayer::matches(record.title, lpWindowName)) {
       return handle;
     }
