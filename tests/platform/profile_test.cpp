@@ -50,7 +50,7 @@ TEST(Profile, TakesEveryKeyAndDefaultsTheRest) {
   EXPECT_EQ(p.program_files, "D:\\Programs");
   EXPECT_EQ(p.windows, "C:\\Windows");
   EXPECT_EQ(p.trace_path, "/tmp/trace.log");
-  EXPECT_EQ(p.logon_session, "/x/machine.ini.logon");
+  EXPECT_EQ(p.logon_session, "/x/machine.ini.logon-" + std::to_string(::geteuid()));  // each user's own
   EXPECT_EQ(p.drives.at('C'), "/srv/drive-c");
   EXPECT_EQ(p.drives.at('D'), "/srv/drive-d");
   ASSERT_EQ(p.shares.size(), 2u);
@@ -68,6 +68,7 @@ TEST(Profile, WithoutAFileDescribesTheDefaultMachine) {
   EXPECT_EQ(p.windows, "C:\\Windows");
   EXPECT_EQ(p.drives, (std::map<char, std::string>{{'C', "/home/user/.local/share/winlayer/drive-c"}}));
   EXPECT_TRUE(p.default_drive_c);
+  EXPECT_EQ(p.logon_session, "/tmp/winlayer-logon-" + std::to_string(::geteuid()));
   EXPECT_FALSE(p.system_folder.empty());
 }
 

@@ -5,7 +5,8 @@
 // connections that send nothing do not delay the owner's loop, another user's are
 // closed at once, and an owner that never answers is given up on. Another user
 // can neither bind an owner's socket nor reach a session of this user's; a
-// session folder that is not the user's own is refused.
+// session folder that is not the user's own is refused, and two users of one
+// profile each have a session of their own.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -27,6 +28,7 @@
 
 #include "case_name.h"
 #include "folder_in_the_way.h"
+#include "profile.h"
 #include "recorder.h"
 #include "sandbox.h"
 #include "temp_folder.h"
@@ -571,8 +573,38 @@ TEST(CrossProcess, AnotherUserCanBindNoOwnersSocketBeforeTheStartOrAfterTheOwner
   kill_child(late);
 }
 
-// What another user could have put at the session folder's path (the profile's
-// path + ".logon") before a program of the session starts.
+// One machine profile in a folder that both users may write to, as two logons
+// on one Windows computer: each user registers, connects and makes windows in a
+// session of their own, and neither finds the other's windows.
+TEST(CrossProcess, TwoUsersOfOneProfileEachHaveASessionOfTheirOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run programs as two users";
+  const ombrix_test::TempFolder root("window-two-users");
+  const std::string machine = root.file("machine");
+  ombrix_test::make_folder(machine);
+  ::chmod(root.path().c_str(), 0711);
+  ::chmod(machine.c_str(), 01777);
+  const std::string profile = machine + "/machine.ini";
+  ombrix_test::write_file(profile, "[share:\\\\fileserver\\deploy]\npath = " + root.file("deploy") +
+                                       "\nuser = admin\npassword = secret\n");
+  const std::vector<std::string> env{"WINLAYER_MACHINE=" + profile};
+  const uid_t users[] = {61001, 61002};
+  for (int i = 0; i < 2; ++i) {
+    const uid_t user = users[i], other = users[1 - i];
+    SCOPED_TRACE("user " + std::to_string(user));
+    const ChildRun registered = run_child({"register", "com.example.two-users"}, env, user);
+    EXPECT_EQ(registered.exit_code, 0);
+    EXPECT_NE(registered.out, "0\n");
+    EXPECT_EQ(run_child({"connect", "\\\\fileserver\\deploy", "admin", "secret"}, env, user).out, "0\n");
+    const Owner owner = start_owner("window_test.cross.two-users", env, user);
+    ASSERT_NE(owner.window, nullptr);
+    EXPECT_EQ(run_child({"look", "window_test.cross.two-users"}, env, user).out, handle_hex(owner.window) + "\n");
+    EXPECT_EQ(run_child({"look", "window_test.cross.two-users"}, env, other).exit_code, 3);
+    kill_child(owner.child);
+  }
+}
+
+// What another user could have put at the session folder's path (by default
+// beside the profile) before a program of the session starts.
 class RefusedSession : public ::testing::TestWithParam<ombrix_test::FolderInTheWay> {};
 
 TEST_P(RefusedSession, NoWindowOrMessageIsMadeAndNothingIsWrittenThroughIt) {
@@ -581,7 +613,7 @@ TEST_P(RefusedSession, NoWindowOrMessageIsMadeAndNothingIsWrittenThroughIt) {
   const std::string profile = root.file("machine.ini");
   ombrix_test::write_file(profile, "[system]\n");
   ombrix_test::make_folder(root.file("elsewhere"));
-  GetParam().make(profile + ".logon", root.file("elsewhere"));
+  GetParam().make(winlayer::default_logon_session(profile), root.file("elsewhere"));
   const std::vector<std::string> env{"WINLAYER_MACHINE=" + profile};
   const ChildRun created = run_child({"create", "window_test.cross.refused"}, env);
   EXPECT_EQ(created.exit_code, 4);

@@ -10,6 +10,8 @@
 //                                  and then never takes a message, as a hung program
 //   window_child look <class>      prints the handle FindWindowW gives; ends with 3
 //                                  when it gives none
+//   window_child connect <\\server\share> <user> <password>
+//                                  prints WNetAddConnection2W's result
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,14 @@ int look(const WString& class_name) {
   HWND window = FindWindowW(class_name.c_str(), nullptr);
   if (window == nullptr) return 3;
   std::printf("%lx\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
+  return 0;
+}
+
+int connect(const WString& share, const WString& user, const WString& password) {
+  NETRESOURCEW resource{};
+  resource.dwType = RESOURCETYPE_DISK;
+  resource.lpRemoteName = const_cast<LPWSTR>(share.c_str());
+  std::printf("%u\n", static_cast<unsigned>(WNetAddConnection2W(&resource, password.c_str(), user.c_str(), 0)));
   return 0;
 }
 
@@ -74,6 +84,7 @@ int hang(const WString& class_name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "connect") return connect(widen(argv[2]), widen(argv[3]), widen(argv[4]));
   if (argc != 3) return 2;
   const std::string mode = argv[1];
   const WString argument = widen(argv[2]);

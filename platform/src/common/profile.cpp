@@ -129,6 +129,11 @@ std::string default_drive_c_folder(std::string_view profile_path, const Environm
   return "/tmp/winlayer-drive-c-" + std::to_string(::getuid());
 }
 
+std::string default_logon_session(std::string_view profile_path) {
+  const std::string user = std::to_string(::geteuid());
+  return profile_path.empty() ? "/tmp/winlayer-logon-" + user : std::string(profile_path) + ".logon-" + user;
+}
+
 Profile Profile::from_ini(const IniFile& ini, std::string_view profile_path, const Environment& environment) {
   Profile p;
   p.ini = ini;
@@ -138,10 +143,7 @@ Profile Profile::from_ini(const IniFile& ini, std::string_view profile_path, con
   p.windows = ini.get("system", "windows", p.windows);
   p.system_folder = ini.get("system", "system", WINLAYER_DEFAULT_SYSTEM_DIR);
   p.trace_path = ini.get("system", "trace");
-  const std::string default_session = profile_path.empty()
-      ? "/tmp/winlayer-logon-" + std::to_string(::getuid())
-      : std::string(profile_path) + ".logon";
-  p.logon_session = ini.get("system", "logon_session", default_session);
+  p.logon_session = ini.get("system", "logon_session", default_logon_session(profile_path));
   p.screen_width = number_in(ini, "screen", "width", 1, INT_MAX, p.screen_width);
   p.screen_height = number_in(ini, "screen", "height", 1, INT_MAX, p.screen_height);
   p.ui_language = number_in(ini, "locale", "ui_language", 0, 0xFFFF, p.ui_language);

@@ -79,6 +79,11 @@ struct Profile {
 // else $HOME/.local/share/winlayer/drive-c, else /tmp/winlayer-drive-c-<uid>.
 std::string default_drive_c_folder(std::string_view profile_path, const Environment& environment);
 
+// The logon session's folder when the profile names none: one for each user, as
+// each user's logon has a session of its own; beside the profile
+// ("<profile>.logon-<uid>"), or, without a profile, /tmp/winlayer-logon-<uid>.
+std::string default_logon_session(std::string_view profile_path);
+
 // The process's profile, loaded once from WINLAYER_MACHINE (defaults without it).
 const Profile& profile();
 
