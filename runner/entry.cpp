@@ -40,6 +40,14 @@ OptionsResult ReadOptions(ServerCredentials& credentials) {
   return result;
 }
 
+// The description beside the running program; false when it is not there or
+// the program's folder cannot be had.
+bool FindDescription(InstallerSettings& settings, WString& descriptionPath) {
+  if (!GetProgramFolder(settings.programFolder)) return false;
+  descriptionPath = settings.programFolder + TEXT("\\") + kDescriptionFileName;
+  return FileExists(descriptionPath);
+}
+
 // Reads the description and, when that succeeded, runs the setup program.
 int ReadAndLaunch(LogFile& log, InstallerSettings& settings, XmlDescriptionReader& reader,
                   const WString& descriptionPath) {
@@ -97,10 +105,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   log.Write(kLogComponent, "main", kStartSessionText);
   log.Write(kLogComponent, "main", kLookingForDescriptionText);
   WString descriptionPath;
-  GetDescriptionFilePath(descriptionPath);
-
   int result = -1;
-  if (FileExists(descriptionPath)) {
+  if (FindDescription(settings, descriptionPath)) {
     result = RunWithDescription(log, settings, descriptionPath);
   } else {
     log.Write(kLogComponent, "Error", kDescriptionMissingText);

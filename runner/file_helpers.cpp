@@ -7,17 +7,14 @@
 
 bool noDelete = false;
 
-WString ProgramFolder() {
+bool GetProgramFolder(WString& folder) {
   WCHAR path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  WString folder = path;
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;  // a path cut short fills the buffer
+  folder.assign(path, length);
   const auto slash = folder.find_last_of(TEXT('\\'));
   if (slash != WString::npos) folder.erase(slash);
-  return folder;
-}
-
-void GetDescriptionFilePath(WString& path) {
-  path = ProgramFolder() + TEXT("\\") + kDescriptionFileName;
+  return true;
 }
 
 FilePtr OpenFile(const WString& path, const WCHAR* mode) {

@@ -17,9 +17,10 @@ struct ServerCredentials {
   WString server;    // "-server="; when not empty a network path (IsNetworkPath)
 };
 
-// The run record: owned by the entry body for the whole run, filled by the
-// description reader, read by the setup launcher.
+// The run record: owned by the entry body for the whole run, which finds the
+// program folder; filled by the description reader, read by the setup launcher.
 struct InstallerSettings {
+  WString programFolder;  // the running program's folder, without its trailing backslash
   WString deploymentFile;
   WString overrideFile;
   WString installerLocation;
@@ -44,8 +45,6 @@ const WString kOverrideFileName = TEXT("\\application.xml.override");
 // Set by "-nodelete": the generated files are kept.
 extern bool noDelete;
 
-// The description file beside the running program: its folder, "\", the name.
-void GetDescriptionFilePath(WString& path);
 struct FileClose {
   void operator()(FILE* file) const { std::fclose(file); }
 };
@@ -64,6 +63,8 @@ bool DeleteFileAt(const WString& path);
 // feed, on standard output.
 void PrintVersion();
 // The folder of the running program file, without its trailing backslash.
-WString ProgramFolder();
+// False when GetModuleFileNameW fails or cuts the path short: the text it
+// leaves would name a folder above the program's.
+bool GetProgramFolder(WString& folder);
 
 #endif

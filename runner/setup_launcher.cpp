@@ -3,6 +3,7 @@
 // files, waits for it, and on request deletes the installation image.
 #include "setup_launcher.h"
 
+#include <cstddef>
 #include <vector>
 
 #include "log_file.h"
@@ -65,6 +66,24 @@ bool StartAndWait(const WString& commandLine, WORD showWindow, DWORD& exitCode) 
   return true;
 }
 
+bool IsDriveColon(const WString& path, std::size_t at) {
+  return at == 1 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// True when the text holds a character that Windows forbids in names: a
+// control character, " < > | ? *, or a colon anywhere but after the drive
+// letter. Such a text names no file. It is refused before any existence check,
+// which resolves "." and ".." and could so find a file behind a quote that
+// would then end the quoted path of a command line early.
+bool HoldsForbiddenCharacter(const WString& path) {
+  const WString forbidden = TEXT("\"<>|?*");
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const WCHAR c = path[i];
+    if (c < 0x20 || forbidden.find(c) != WString::npos || (c == TEXT(':') && !IsDriveColon(path, i))) return true;
+  }
+  return false;
+}
+
 bool GeneratedFilesExist(LogFile& log, const InstallerSettings& settings) {
   if (!FileExists(settings.deploymentFile)) {
     log.Write(kLogComponent, kTag, "Oeployment file does not exist. Exiting");
@@ -107,25 +126,30 @@ bool ReachServer(LogFile& log, const ServerCredentials& credentials) {
   return true;
 }
 
+// A server value with a forbidden character is not tried: no connection is made.
 bool FindServerSetup(LogFile& log, const ServerCredentials& credentials, SetupLocation& location) {
   log.Write(kLogComponent, kTag, "Server Location given on command line. Trying to access the server location");
-  if (!ReachServer(log, credentials)) return false;
-  location = {credentials.server, credentials.server + kSetupFileName};
-  if (!FileExists(location.setupPath)) {
-    log.Write(kLogComponent, kTag, "Installer not found on specified server path.");
-    return false;
+  if (!HoldsForbiddenCharacter(credentials.server)) {
+    if (!ReachServer(log, credentials)) return false;
+    location = {credentials.server, credentials.server + kSetupFileName};
+    if (FileExists(location.setupPath)) return true;
   }
-  return true;
+  log.Write(kLogComponent, kTag, "Installer not found on specified server path.");
+  return false;
 }
 
-// The installer location taken relative to the program folder, else as it stands.
-bool FindLocalSetup(LogFile& log, const WString& installerLocation, SetupLocation& location) {
+// The installer location taken relative to the program folder, else as it
+// stands; one with a forbidden character is none.
+bool FindLocalSetup(LogFile& log, const InstallerSettings& settings, SetupLocation& location) {
   log.Write(kLogComponent, kTag, "Invoking installer from the path specified in the input xml file");
-  const WString besideProgram = ProgramFolder() + TEXT("\\") + installerLocation;
-  location = {besideProgram, besideProgram + kSetupFileName};
-  if (FileExists(location.setupPath)) return true;
-  location = {installerLocation, installerLocation + kSetupFileName};
-  if (FileExists(location.setupPath)) return true;
+  const WString& installerLocation = settings.installerLocation;
+  if (!HoldsForbiddenCharacter(installerLocation)) {
+    const WString besideProgram = settings.programFolder + TEXT("\\") + installerLocation;
+    location = {besideProgram, besideProgram + kSetupFileName};
+    if (FileExists(location.setupPath)) return true;
+    location = {installerLocation, installerLocation + kSetupFileName};
+    if (FileExists(location.setupPath)) return true;
+  }
   log.Write(kLogComponent, kTag, "Installer does not exist in the specified path.");
   return false;
 }
@@ -171,7 +195,7 @@ int SetupLauncher::Launch() {
   if (!GeneratedFilesExist(log, *settings)) return -1;
   SetupLocation location;
   const bool found = settings->credentials.server.empty()
-                         ? FindLocalSetup(log, settings->installerLocation, location)
+                         ? FindLocalSetup(log, *settings, location)
                          : FindServerSetup(log, settings->credentials, location);
   if (!found) return -1;
   const WString commandLine = SetupCommandLine(location.setupPath, *settings);

@@ -2,6 +2,8 @@
 // description lookup beside the program, and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <future>
 #include <tuple>
 #include <set>
@@ -143,6 +145,17 @@ TEST_P(EntryWithDescription, NoDeleteLeavesOutTheDeletionLines) {
   const Lines lines = box_.log_lines();
   ASSERT_GE(lines.size(), tail.size());
   EXPECT_EQ(Lines(lines.end() - tail.size(), lines.end()), tail);
+}
+
+// Only the whole argument keeps the generated files: after any other the
+// deletions are tried and logged.
+TEST_P(EntryWithDescription, NoDeleteCountsOnlyAsTheWholeArgument) {
+  for (const char* arg : {"-nodelete=1", "-nodelete ", "--nodelete", "-NoDelete", "x-nodelete"}) {
+    std::remove(box_.log_path().c_str());
+    run({arg});
+    const Lines lines = box_.log_lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error - Unable to deleted deployment file"), lines.end()) << arg;
+  }
 }
 
 TEST_P(EntryWithDescription, ThePasswordReachesNoFileAndNoOutput) {

@@ -99,6 +99,104 @@ TEST_F(Launcher, AMissingSetupProgramEndsTheRunWithMinusOne) {
   EXPECT_FALSE(p_.record().ran);
 }
 
+TEST_F(Launcher, AKitBesideTheProgramIsTakenBeforeOneBelowTheCurrentFolder) {
+  const std::string current = p_.box().root() + "/current";
+  p_.describe({"kit"});
+  p_.place_setup(p_.box().package() + "/kit");
+  p_.place_setup(current + "/kit");
+  expect_local_setup_ran(p_.run({}, "0", current), package_windows() + "\\kit\\Setup.exe");
+}
+
+// --- locations that name no file ---------------------------------------------------
+
+const std::string kNoInstaller = "Installer does not exist in the specified path.";
+
+// The run's verdict on the installation.
+void expect_failed_installation(const Package& p) {
+  const Lines lines = p.box().log_lines();
+  EXPECT_TRUE(has_line(lines, "Error - Installation failed"));
+  EXPECT_FALSE(has_line(lines, "Install - Installation successfull"));
+}
+
+// Each location, as the description's XML holds it, resolves to the package's
+// kit once ".." takes away the component with the character that Windows
+// forbids in names; "{package}" stands for the package folder's Windows path.
+struct ForbiddenCase {
+  const char* label;
+  std::string location;
+};
+
+class ForbiddenCharacter : public Launcher, public ::testing::WithParamInterface<ForbiddenCase> {};
+
+TEST_P(ForbiddenCharacter, MakesTheLocationNameNoInstaller) {
+  std::string location = GetParam().location;
+  const std::string placeholder = "{package}";
+  if (location.rfind(placeholder, 0) == 0) location.replace(0, placeholder.size(), package_windows());
+  p_.describe({location});
+  p_.place_setup(p_.box().package() + "/kit");
+  EXPECT_EQ(p_.run({}).exit_status, 255);
+  EXPECT_EQ(p_.launcher_lines(), (Lines{kFromDescription, kNoInstaller}));
+  expect_failed_installation(p_);
+  EXPECT_FALSE(p_.record().ran);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, ForbiddenCharacter,
+    ::testing::Values(ForbiddenCase{"Quote", "kit\\a\"b\\.."}, ForbiddenCase{"LessThan", "kit\\a&lt;b\\.."},
+                      ForbiddenCase{"GreaterThan", "kit\\a>b\\.."}, ForbiddenCase{"Bar", "kit\\a|b\\.."},
+                      ForbiddenCase{"QuestionMark", "kit\\a?b\\.."}, ForbiddenCase{"Star", "kit\\a*b\\.."},
+                      ForbiddenCase{"Tab", "kit\\a\tb\\.."}, ForbiddenCase{"LineFeed", "kit\\a\nb\\.."},
+                      ForbiddenCase{"ColonBeyondTheDrive", "kit\\a:b\\.."},
+                      ForbiddenCase{"QuoteInAnAbsoluteLocation", "{package}\\kit\\a\"b\\.."}),
+    ombrix_test::case_name<ForbiddenCase>);
+
+// --- a program path longer than its buffer ------------------------------------------
+
+// The runner in a folder below "parent" whose Windows path, the program's name
+// included, is the given length. Another user has put a description and a
+// setup program in the parent folder; the runner's own folder holds both too.
+struct LongPathCase {
+  const char* label;
+  std::size_t program_path_length;
+  bool fits;  // within GetModuleFileNameW's buffer of 260 characters, its NUL included
+};
+
+class LongProgramPath : public Launcher, public ::testing::WithParamInterface<LongPathCase> {};
+
+TEST_P(LongProgramPath, RunsOnlyFromTheProgramsOwnFolder) {
+  const std::string parent = p_.box().root() + "/parent";
+  // The parent, a backslash, the runner's folder, a backslash and the name.
+  const std::size_t fixed = WindowsPathUtf8(parent).size() + 1 + std::string("\\ZoltInstaller").size();
+  const std::size_t name_length = GetParam().program_path_length - fixed;
+  ASSERT_TRUE(GetParam().program_path_length > fixed && name_length <= 255) << "the sandbox's path does not allow it";
+  const std::string folder = parent + "/" + std::string(name_length, 'q');
+  p_.move_to(folder);
+  ASSERT_EQ(WindowsPathUtf8(p_.runner()).size(), GetParam().program_path_length);
+  for (const std::string& f : {parent, folder}) {
+    p_.describe({"kit"}, f);
+    p_.place_setup(f + "/kit");
+  }
+  const auto run = p_.run({});
+  if (GetParam().fits) {
+    EXPECT_TRUE(ombrix_test::ended_with(run, 0));
+    EXPECT_EQ(p_.record().module, WindowsPathUtf8(folder) + "\\kit\\Setup.exe");
+    return;
+  }
+  EXPECT_EQ(run.exit_status, 255);
+  EXPECT_FALSE(p_.record().ran);
+  EXPECT_EQ(p_.box().log_lines(), (Lines{"main - START SESSION: OmbrixZoltInstaller",
+                                         "main - Looking for OmbrixZoltInstaller.xml file",
+                                         "Error - Unable to found OmbrixZoltInstaller.xml file", "main - Exit Code: -1",
+                                         "main - Terminating application ", "", ""}));
+}
+
+// The longest path that fits; and a folder itself too long, so that the cut
+// text's last backslash is the parent's.
+INSTANTIATE_TEST_SUITE_P(Lengths, LongProgramPath,
+                         ::testing::Values(LongPathCase{"LongestThatFits", 259, true},
+                                           LongPathCase{"FolderLongerThanTheBuffer", 284, false}),
+                         ombrix_test::case_name<LongPathCase>);
+
 // --- the command line -------------------------------------------------------------
 
 struct CommandLineCase {
@@ -204,7 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"NoSetupProgramOnTheShare", "\\\\secure\\deploy\\empty", {"-user=admin", "-password=secret"},
                    {kNotAccessed, kConnecting, "Connection return code :  0",
                     "Installer not found on specified server path."},
-                   255}),
+                   255},
+        // ".." takes away the component with a character that Windows forbids
+        // in names; the value is refused before the share is tried.
+        ServerCase{"QuoteHiddenByDotDot", "\\\\fileserver\\deploy\\pkg\\a\" \"b\\..", {},
+                   {"Installer not found on specified server path."}, 255},
+        ServerCase{"ColonBeyondTheServerMakesNoConnection", "\\\\secure\\deploy\\pkg\\a:b\\..",
+                   {"-user=admin", "-password=secret"}, {"Installer not found on specified server path."}, 255}),
     ombrix_test::case_name<ServerCase>);
 
 TEST_F(ServerLauncher, TheConnectionLastsForALaterRun) {
@@ -297,6 +401,29 @@ TEST_F(Launcher, CleanUpCommandsAreHiddenAndNameTheirTargetsInQuotes) {
   }
   EXPECT_EQ(entries_of(p_.box().package()),
             (std::vector<std::string>{"OmbrixZoltInstaller.xml", "ZoltInstaller", "keep.txt", "other"}));
+}
+
+// A location whose quotes ".." components hide: resolved, it is the package's
+// kit\Setup.exe; as text in the clean-up's command line, its first quote ends
+// the quoted target, and rd is given the victim's folder as well.
+TEST_F(Launcher, ALocationWithAHiddenQuoteStartsNothingAndDeletesNothing) {
+  const std::string kit = p_.box().package() + "/kit";
+  const std::string victim = p_.box().root() + "/Users/victim/Documents";
+  p_.place_setup(kit);
+  lay_out_image(kit);
+  fs::create_directories(victim);
+  ombrix_test::write_file(victim + "/letter.txt", "kept");
+  const std::string victim_windows = WindowsPathUtf8(victim);
+  // One ".." for the component holding the first quote, one for each folder of the victim's path.
+  std::string climb = "\\..";
+  for (const char c : victim_windows) climb += c == '\\' ? "\\.." : "";
+  p_.describe({"kit\\Setup.exe\" \"" + victim_windows + "\" \"x" + climb, false, true});
+  EXPECT_EQ(p_.run({}).exit_status, 255);
+  EXPECT_EQ(p_.launcher_lines(), (Lines{kFromDescription, kNoInstaller}));
+  expect_failed_installation(p_);
+  EXPECT_FALSE(p_.record().ran);
+  EXPECT_EQ(ombrix_test::read_file(victim + "/letter.txt"), "kept");
+  EXPECT_EQ(entries_of(kit).size(), 9u);
 }
 
 TEST_F(Launcher, NoCleanUpAfterANonZeroExitCode) {

@@ -7,12 +7,19 @@ namespace launcher_test {
 namespace fs = std::filesystem;
 
 Package::Package(const std::string& program)
-    : program_(program), runner_(box_.copy_program(program, box_.package())) {}
+    : program_(program), folder_(box_.package()), runner_(box_.copy_program(program, folder_)) {}
 
-void Package::describe(const Description& d) const {
+void Package::move_to(const std::string& folder) {
+  fs::create_directories(fs::path(folder).parent_path());
+  fs::rename(folder_, folder);
+  folder_ = folder;
+  runner_ = folder + "/" + program_;
+}
+
+void Package::describe(const Description& d, const std::string& folder) const {
   const auto flag = [](bool value) { return value ? "\"true\"" : "\"false\""; };
   const std::string name = program_ == "ZoltInstaller" ? "OmbrixZoltInstaller.xml" : "OmbrixZoltUninstaller.xml";
-  ombrix_test::write_file(box_.package() + "/" + name,
+  ombrix_test::write_file((folder.empty() ? folder_ : folder) + "/" + name,
                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Description>\n"
                           "  <InstallerLocation>" + d.installer_location + "</InstallerLocation>\n"
                           "  <TargetOS>Windows</TargetOS>\n"
@@ -37,8 +44,10 @@ SetupRecord Package::record() const {
   return r;
 }
 
-ombrix_test::RunResult Package::run(const std::vector<std::string>& args, const std::string& setup_end) const {
-  return box_.run(runner_, args, {{"TEST_CHILD_RECORD", record_path()}, {"TEST_CHILD_END", setup_end}});
+ombrix_test::RunResult Package::run(const std::vector<std::string>& args, const std::string& setup_end,
+                                    const std::string& working_folder) const {
+  return box_.run(runner_, args, {{"TEST_CHILD_RECORD", record_path()}, {"TEST_CHILD_END", setup_end}}, 60,
+                  working_folder);
 }
 
 std::vector<std::string> Package::launcher_lines() const {
