@@ -9,6 +9,8 @@
 #include <xercesc/util/XMLResourceIdentifier.hpp>
 #include <xercesc/util/XMLString.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -80,17 +82,25 @@ class FileByteStream : public BinInputStream {
   XMLFilePos position_ = 0;
 };
 
+// A device (a terminal, the console) could hold the reading without end; a
+// pipe, a socket or a folder holds no document.
+bool IsRegularFile(FILE* file) {
+  struct stat status {};
+  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // A file of the description (the description itself, or a DTD or entity that it
 // names) by its Windows path, opened through the C run-time as the runner opens
 // every file, so that the library reads it alike on every platform; the path is
-// also the file's system identifier. A file that cannot be opened is a fatal
-// error of the parse.
+// also the file's system identifier. A file that cannot be opened, or that is
+// no regular file, is a fatal error of the parse.
 class DescriptionSource : public InputSource {
  public:
   explicit DescriptionSource(const WString& path) : InputSource(ToXml(path).c_str()), path_(path) {}
   BinInputStream* makeStream() const override {
     FilePtr file = OpenFile(path_, TEXT("rb"));
-    return file == nullptr ? nullptr : new FileByteStream(std::move(file));
+    if (file == nullptr || !IsRegularFile(file.get())) return nullptr;
+    return new FileByteStream(std::move(file));
   }
 
  private:
@@ -163,6 +173,9 @@ DescriptionParser::DescriptionParser(MemoryManager& memory)
   setSecurityManager(&limits_);
   setXMLEntityResolver(&entities_);
   setDisableDefaultEntityResolution(true);  // nothing the resolver leaves is looked for elsewhere
+  // An entity's text stands in the document in place of its reference, so
+  // that an element written out holds no reference whose declaration it lacks.
+  setCreateEntityReferenceNodes(false);
 }
 
 void DescriptionParser::startElement(const XMLElementDecl& declaration, unsigned int uriId, const XMLCh* prefix,

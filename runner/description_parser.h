@@ -54,10 +54,10 @@ class FatalErrorThrower : public xercesc::ErrorHandler {
   void resetErrors() override {}
 };
 
-// The DTDs and external entities of a description are local files: each is read
-// as the description is, from the folder of the file that names it when its
-// identifier is relative, and one that names the network (a URL or a UNC path)
-// ends the reading, so that nothing is ever fetched from elsewhere.
+// The DTDs and external entities of a description are local regular files: each
+// is read as the description is, from the folder of the file that names it when
+// its identifier is relative, and one that names the network (a URL or a UNC
+// path) ends the reading, so that nothing is ever fetched from elsewhere.
 class LocalEntities : public xercesc::XMLEntityResolver {
  public:
   xercesc::InputSource* resolveEntity(xercesc::XMLResourceIdentifier* resource) override;
@@ -65,7 +65,8 @@ class LocalEntities : public xercesc::XMLEntityResolver {
 
 // The DOM parser with the reader's settings (validation scheme "always",
 // namespaces on), the handler of fatal errors, a limit on entity expansions,
-// and DTDs and entities from local files only. It refuses a description nested
+// DTDs and entities from local regular files only, and entities replaced by
+// their text in the document. It refuses a description nested
 // deeper than any description needs, counting elements and entity references,
 // before the library's recursive walks could exhaust the stack.
 class DescriptionParser : public xercesc::XercesDOMParser {

@@ -28,9 +28,11 @@ class XmlDescriptionReader {
   // were written; -1 otherwise, after the reason was logged. A description that
   // is not well-formed, is nested deeper than any description needs, has
   // entities that expand it beyond any description's size, or names a DTD or an
-  // entity that is missing or lies on the network (a URL or a UNC path) fails with
-  // ("Error", "Exception happened while parsing xml"); a local DTD or entity is
-  // read from the folder of the file that names it. The removal build writes
+  // entity that is missing, is no regular file (a device, a pipe, a socket, a
+  // folder) or lies on the network (a URL or a UNC path) fails with ("Error",
+  // "Exception happened while parsing xml"); a local DTD or entity is read from
+  // the folder of the file that names it. A generated file holds the text of
+  // each entity the description used there. The removal build writes
   // "deployment.xml" only and ends there.
   int Process(const WString& path);
 

@@ -2,14 +2,24 @@
 // beside the program, a machine profile per test, the log lines the reading
 // writes, and the generated files in the temporary folder byte for byte.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/HandlerBase.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/TransService.hpp>
 
 #include "case_name.h"
 
+#include <cstring>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -353,6 +363,70 @@ TEST_F(Reader, EachGeneratedFileIsTheHeaderThenOneElementInUtf8) {
                       "</Configuration>");
 }
 
+// A generated file read back with the XML library, as the program it is
+// written for reads it: no DTD, so that an entity reference in it is an error.
+class ReadBack {
+ public:
+  explicit ReadBack(const std::string& path) {
+    parser_.setErrorHandler(&errors_);  // a fatal error throws
+    try {
+      parser_.parse(path.c_str());
+    } catch (const xercesc::SAXParseException& e) {
+      error_ = Utf8(e.getMessage());
+    }
+    document_ = parser_.getDocument();
+  }
+  // Empty when the file is a well-formed document.
+  const std::string& error() const { return error_; }
+  // The text of the first element of the name, or of its attribute when one is named.
+  std::string text(const char* element, const char* attribute = nullptr) const {
+    if (document_ == nullptr) return "no document";
+    const auto* found =
+        static_cast<const xercesc::DOMElement*>(document_->getElementsByTagName(Xml(element).str())->item(0));
+    if (found == nullptr) return "no element";
+    return Utf8(attribute == nullptr ? found->getTextContent() : found->getAttribute(Xml(attribute).str()));
+  }
+
+ private:
+  static xercesc::TranscodeFromStr Xml(const char* text) {
+    return xercesc::TranscodeFromStr(reinterpret_cast<const XMLByte*>(text), std::strlen(text), "UTF-8");
+  }
+  static std::string Utf8(const XMLCh* text) {
+    const xercesc::TranscodeToStr bytes(text, "UTF-8");
+    return reinterpret_cast<const char*>(bytes.str());
+  }
+
+  // The library is started once, before the first parser is made, and stays
+  // started for the process.
+  static bool StartLibrary() {
+    static const bool started = (xercesc::XMLPlatformUtils::Initialize(), true);
+    return started;
+  }
+
+  const bool started_ = StartLibrary();
+  xercesc::HandlerBase errors_;
+  xercesc::XercesDOMParser parser_;
+  const xercesc::DOMDocument* document_ = nullptr;  // the parser's
+  std::string error_;
+};
+
+// Entities of text, of markup and in an attribute, in both generated files.
+TEST_F(Reader, AGeneratedFileHoldsTheTextOfTheEntitiesTheDescriptionUsedThere) {
+  Description d;
+  d.infos = Info("x64", "<Deployment><Properties><Property name=\"NAME\">&name;</Property></Properties></Deployment>");
+  d.overrides = "<Overrides><Configuration id=\"&name;\">&part;</Configuration></Overrides>";
+  run("<!DOCTYPE Package [<!ENTITY name \"Ombrix &#38;amp; Co\"><!ENTITY part \"<Part>&name;</Part>\">]>" + d.text());
+  EXPECT_EQ(reader_lines(), Then(Then(k64, kBothWritten), kReadingSucceeded));
+  EXPECT_EQ(generated("deployment.xml"), DeploymentWithProperty("NAME", "Ombrix &amp; Co"));
+  const ReadBack deployment(box_.temp() + "/deployment.xml");
+  EXPECT_EQ(deployment.error(), "");
+  EXPECT_EQ(deployment.text("Property"), "Ombrix & Co");
+  const ReadBack configuration(box_.temp() + "/application.xml.override");
+  EXPECT_EQ(configuration.error(), "");
+  EXPECT_EQ(configuration.text("Configuration", "id"), "Ombrix & Co");
+  EXPECT_EQ(configuration.text("Part"), "Ombrix & Co");
+}
+
 TEST_F(Reader, AnEarlierGeneratedFileIsReplaced) {
   ombrix_test::write_file(box_.temp() + "/deployment.xml", std::string(5000, 'o'));
   ombrix_test::write_file(box_.temp() + "/application.xml.override", std::string(5000, 'o'));
@@ -661,6 +735,86 @@ TEST_F(Reader, TheEntityLimitsHoldInADtd) {
   run("<!DOCTYPE Package SYSTEM \"deploy.dtd\">" + d.text());
   EXPECT_EQ(box_.log_lines(), FailedRun(kException));
 }
+
+// A terminal whose reads wait for input that never comes: a pseudo-terminal
+// whose other end the test holds open and never writes to.
+class Terminal {
+ public:
+  Terminal() : master_(::posix_openpt(O_RDWR | O_NOCTTY)) {
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no terminal");
+    path_ = ::ptsname(master_);
+  }
+  ~Terminal() { ::close(master_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  int master_;
+  std::string path_;
+};
+
+// This process's standard input, which the runner inherits, on the file for the
+// object's life.
+class InputFrom {
+ public:
+  explicit InputFrom(const std::string& path) : saved_(::dup(0)) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+    if (saved_ < 0 || fd < 0 || ::dup2(fd, 0) != 0) throw std::runtime_error("cannot redirect the input");
+    ::close(fd);
+  }
+  ~InputFrom() {
+    ::dup2(saved_, 0);
+    ::close(saved_);
+  }
+  InputFrom(const InputFrom&) = delete;
+  InputFrom& operator=(const InputFrom&) = delete;
+
+ private:
+  int saved_;
+};
+
+// Files that are no regular file, each named where a DTD or an entity is read;
+// "{terminal}" stands for the terminal's Windows path.
+struct NotAFileCase {
+  const char* label;
+  std::string description;
+  void (*prepare)(const std::string& kit);  // makes the package's kit.txt, when the case needs it
+  bool terminal_input;                      // the runner's standard input is the terminal
+};
+
+void MakeFolder(const std::string& kit) { ombrix_test::make_folder(kit); }
+void MakeFifo(const std::string& kit) {
+  if (::mkfifo(kit.c_str(), 0600) != 0) throw std::runtime_error("no FIFO");
+}
+
+class NotAFile : public Reader, public ::testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotAFile, IsRefusedAtOnceAsAMissingFileIs) {
+  const Terminal terminal;
+  if (GetParam().prepare != nullptr) GetParam().prepare(box_.package() + "/kit.txt");
+  std::string description = GetParam().description;
+  const std::string placeholder = "{terminal}";
+  const std::size_t at = description.find(placeholder);
+  if (at != std::string::npos) description.replace(at, placeholder.size(), ombrix_test::WindowsPathUtf8(terminal.path()));
+  const std::unique_ptr<InputFrom> input(GetParam().terminal_input ? new InputFrom(terminal.path()) : nullptr);
+  run(description);  // fails the test if the reading waits
+  EXPECT_EQ(box_.log_lines(), FailedRun(kException));
+  EXPECT_FALSE(generated_exists("deployment.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NotAFile,
+    ::testing::Values(
+        NotAFileCase{"Folder", WithEntity("<!ENTITY kit SYSTEM \"kit.txt\">"), MakeFolder, false},
+        NotAFileCase{"Fifo", WithEntity("<!ENTITY kit SYSTEM \"kit.txt\">"), MakeFifo, false},
+        NotAFileCase{"NullDevice", WithEntity("<!ENTITY kit SYSTEM \"Z:\\dev\\null\">"), nullptr, false},
+        NotAFileCase{"Terminal", WithEntity("<!ENTITY kit SYSTEM \"{terminal}\">"), nullptr, false},
+        NotAFileCase{"StandardInputOnATerminal", WithEntity("<!ENTITY kit SYSTEM \"Z:\\dev\\stdin\">"), nullptr,
+                     true},
+        NotAFileCase{"DtdOnATerminal", WithDtd("{terminal}"), nullptr, false}),
+    case_name<NotAFileCase>);
 
 TEST_F(Reader, AMissingDtdFailsInTheCatchAll) {
   run(WithDtd("deploy.dtd"));
