@@ -16,13 +16,6 @@ bool HandOverToRunningConsole() {
   return true;
 }
 
-void FillProgramFolder() {
-  WCHAR path[MAX_PATH] = {};
-  GetModuleFileNameW(/*hModule=*/nullptr, path, MAX_PATH);
-  PathRemoveFileSpecW(path);
-  programFolder = path;
-}
-
 // The code that WM_QUIT carries is not used: a normal end is 0.
 int RunMessageLoop() {
   MSG msg;
@@ -38,7 +31,8 @@ int RunMessageLoop() {
 int ConsoleWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   if (HandOverToRunningConsole()) return 0;
   GetConsoleLog();
-  FillProgramFolder();
+  // Without its own folder whole the console has no movie to trust: a failed start.
+  if (!GetProgramFolder(programFolder)) return 0;
   instanceHandle = instance;
   frameTitle = TEXT("Ombrix Tessarine 4 Xelqdesk");
   int result = 0;

@@ -1,4 +1,4 @@
-// The console's globals and the frame's window procedure.
+// The console's globals, the program's folder and the frame's window procedure.
 #include "frame_window.h"
 
 #include "movie_call.h"
@@ -19,6 +19,15 @@ HWND playerWindow = nullptr;
 POINT framePosition = {0, 0};
 RECT lastClientRect = {0, 0, 0, 0};
 UINT launchMessage = 0;
+
+bool GetProgramFolder(WString& folder) {
+  WCHAR path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(/*hModule=*/nullptr, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;  // a path cut short fills the buffer
+  PathRemoveFileSpecW(path);
+  folder = path;
+  return true;
+}
 
 void InitLaunchMessage() { launchMessage = RegisterWindowMessageW(TEXT("_tivu_xelqdesk_launch_")); }
 

@@ -19,6 +19,10 @@ constexpr int kFrameHeight = 544;
 // Folder of the running program file, without a trailing backslash except at a
 // drive root; empty until ConsoleWinMain fills it.
 extern WString programFolder;
+// The folder of the running program file, in the form of programFolder. False
+// when GetModuleFileNameW fails or cuts the path short: the text it leaves
+// would name a folder above the program's.
+bool GetProgramFolder(WString& folder);
 // The instance handle given to ConsoleWinMain; the player is created with it.
 extern HINSTANCE instanceHandle;
 // The frame's title, set by ConsoleWinMain.

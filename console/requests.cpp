@@ -91,13 +91,11 @@ void TempPath(const Request& r) {
   if (length != 0 && length < MAX_PATH) StorePathReply(r.call, path);
 }
 
-// The running program's folder, not the process's current directory.
+// The running program's folder, not the process's current directory; a path
+// that fails or does not fit the buffer gets no reply.
 void ProgramFolder(const Request& r) {
-  WCHAR path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(/*hModule=*/nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  PathRemoveFileSpecW(path);
-  StorePathReply(r.call, path);
+  WString folder;
+  if (GetProgramFolder(folder)) StorePathReply(r.call, folder.c_str());
 }
 
 void UserAppFolder(const Request& r) {

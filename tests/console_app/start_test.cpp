@@ -122,6 +122,22 @@ Held HoldMovieOpenForWriting(ConsoleRun& run) {
   return Held(file, CloseHandle);
 }
 
+// The package folder moved to a folder whose Windows path is longer than
+// GetModuleFileNameW's buffer, and the program started through a link in the
+// old place; the folder above holds another user's copy of the movie, which
+// the cut path's last backslash would name.
+Held MoveIntoALongFolder(ConsoleRun& run) {
+  const std::string parent = run.box().root() + "/parent";
+  const std::size_t name_length = 270 - ombrix_test::WindowsPathUtf8(parent).size() - 1;
+  EXPECT_LE(name_length, 255u) << "the sandbox's path does not allow the case";
+  const std::string folder = parent + "/" + std::string(name_length, 'q');
+  std::filesystem::create_directories(parent);
+  std::filesystem::rename(run.box().package(), folder);
+  std::filesystem::create_directory_symlink(folder, run.box().package());
+  std::filesystem::copy_file(folder + "/OmbrixXelq.ui", parent + "/OmbrixXelq.ui");
+  return nullptr;
+}
+
 class StartFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartFailure, EndsWithZeroWithoutAWindowOrALogLine) {
@@ -144,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, StartFailure,
                                            FailureCase{"MovieWithOneChangedByte", "", ChangeOneByte},
                                            FailureCase{"MissingMovie", "", RemoveMovie},
                                            FailureCase{"MovieInTheWorkingFolderOnly", "", MoveMovieAway},
-                                           FailureCase{"MovieHeldOpenForWriting", "", HoldMovieOpenForWriting}),
+                                           FailureCase{"MovieHeldOpenForWriting", "", HoldMovieOpenForWriting},
+                                           FailureCase{"FolderLongerThanThePathBuffer", "", MoveIntoALongFolder}),
                          ombrix_test::case_name<FailureCase>);
 
 // Closing the frame restores it and asks the movie; the shipped movie answers
