@@ -146,8 +146,8 @@ TEST_P(Choice, TakesTheFirstElementForThisMachine) {
 }
 
 const Machine k64Machine{};
-const Machine k32Machine{false, "C:\\Program Files (x86)", "C:\\Windows", ""};
-const Machine kOld32Machine{true, "C:\\Program Files (x86)", "C:\\Windows", "iswow64process = false\n"};
+const Machine k32Machine{false, "C:\\Program Files (x86)", "C:\\Windows", "", ""};
+const Machine kOld32Machine{true, "C:\\Program Files (x86)", "C:\\Windows", "iswow64process = false\n", ""};
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, Choice,
@@ -283,11 +283,11 @@ TEST_P(InstallDir, RewritesTheTokenAtTheStartOnly) {
   EXPECT_EQ(generated("deployment.xml"), DeploymentWithProperty(GetParam().name, GetParam().written));
 }
 
-const Machine kEndsInBackslash{true, "C:\\Program Files (x86)\\", "C:\\Windows", ""};
-const Machine k32Programme{false, "D:\\Programme", "C:\\Windows", ""};
-const Machine kWinNt{true, "C:\\Program Files (x86)", "E:\\WinNT", ""};
-const Machine kShortProgramFiles{true, "C:\\P", "C:\\Windows", ""};
-const Machine kUnmappedProgramFiles{true, "Q:\\Program Files (x86)", "C:\\Windows", ""};
+const Machine kEndsInBackslash{true, "C:\\Program Files (x86)\\", "C:\\Windows", "", ""};
+const Machine k32Programme{false, "D:\\Programme", "C:\\Windows", "", ""};
+const Machine kWinNt{true, "C:\\Program Files (x86)", "E:\\WinNT", "", ""};
+const Machine kShortProgramFiles{true, "C:\\P", "C:\\Windows", "", ""};
+const Machine kUnmappedProgramFiles{true, "Q:\\Program Files (x86)", "C:\\Windows", "", ""};
 const std::string kLongName(250, 'n');  // "E:\" and this leave 7 characters of a path buffer
 
 INSTANTIATE_TEST_SUITE_P(
