@@ -9,8 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-m32-demo
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBRIX_BUILD_32=ON -DOMBRIX_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target KZ4Xelqdesk >/dev/null
+scripts/build.sh "$build" -DOMBRIX_BUILD_32=ON -DOMBRIX_TESTS=OFF -- --target KZ4Xelqdesk >/dev/null
 
 demo=$(pwd)/$build/demo
 rm -rf "$demo"

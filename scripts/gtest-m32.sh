@@ -7,9 +7,8 @@ cd "$(dirname "$0")/.."
 build=build-m32-googletest
 install=$PWD/$build/install
 if [ ! -f "$install/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  cmake -S /usr/src/googletest -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_GMOCK=OFF \
-    -DCMAKE_INSTALL_PREFIX="$install" -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 >/dev/null
-  cmake --build "$build" -j"$(nproc)" >/dev/null
+  scripts/build.sh --source /usr/src/googletest "$build" -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$install" \
+    -DCMAKE_C_FLAGS=-m32 -DCMAKE_CXX_FLAGS=-m32 >/dev/null
   cmake --install "$build" >/dev/null
 fi
 echo "-DCMAKE_PREFIX_PATH=$install"

@@ -5,7 +5,7 @@
 # left out has not passed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+source scripts/jobs.sh
 stages=(scripts/test-m32.sh scripts/test-windows.sh scripts/test-differential.sh)
 for stage in "${stages[@]}"; do
   if [ ! -f "$stage" ] || [ ! -x "$stage" ]; then

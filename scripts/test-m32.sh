@@ -11,7 +11,7 @@
 # UndefinedBehaviorSanitizer alone, and says so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+source scripts/jobs.sh
 
 gtest_options=$(scripts/gtest-m32.sh)
 mapfile -t gtest <<<"$gtest_options"

@@ -12,10 +12,7 @@ start=$SECONDS
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-xerces=$(scripts/xerces-windows.sh)
-cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release -DOMBRIX_XERCES_WINDOWS="$xerces" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+scripts/build.sh --windows i686 "$dir"
 
 # check_objects <target> <sources...>: each source has its 32-bit COFF object.
 check_objects() {

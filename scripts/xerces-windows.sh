@@ -12,6 +12,7 @@
 # cache folders: the machine's apt configuration and lists stay as they are.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/jobs.sh"
 processor=${1:-i686}
 case $processor in
   i686|x86_64) ;;
@@ -77,7 +78,7 @@ build() {
   cmake -S "$work/source" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$work/install" "${xerces_options[@]}" >"$work/configure.log" 2>&1 \
     || { tail -n 40 "$work/configure.log" >&2; return 1; }
-  cmake --build "$work/build" --target xerces-c -j"$(nproc)" >"$work/build.log" 2>&1 \
+  cmake --build "$work/build" --target xerces-c -j"$jobs" >"$work/build.log" 2>&1 \
     || { tail -n 40 "$work/build.log" >&2; return 1; }
   cmake --install "$work/build/src" >"$work/install.log" 2>&1 \
     || { tail -n 40 "$work/install.log" >&2; return 1; }

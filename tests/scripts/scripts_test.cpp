@@ -1,10 +1,13 @@
 // scripts/test-all.sh refuses to run without every stage it expects, and
 // scripts/build.sh keeps the configure output in the build folder, showing it
-// when configuring fails. Each case runs copies of the scripts in a scratch tree.
+// when configuring fails, hands its options to the configure and the build, and
+// refuses a number of jobs that is not one. Each case runs copies of the scripts
+// in a scratch tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "case_name.h"
@@ -15,13 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using ::operator<<;
 
-// A tree with a copy of scripts/<name>, as it lies in the repository.
+// A tree with a copy of scripts/<name>, as it lies in the repository, and of
+// scripts/jobs.sh, which the scripts read.
 class ScriptTree : public ::testing::Test {
  protected:
   std::string root() const { return box_.root() + "/tree"; }
   void copy_script(const std::string& name) const {
     ombrix_test::make_folder(root() + "/scripts");
-    fs::copy_file(std::string(OMBRIX_SOURCE_DIR) + "/scripts/" + name, root() + "/scripts/" + name);
+    for (const std::string& file : {name, std::string("jobs.sh")}) {
+      fs::copy_file(std::string(OMBRIX_SOURCE_DIR) + "/scripts/" + file, root() + "/scripts/" + file,
+                    fs::copy_options::skip_existing);
+    }
   }
   // A stage script that succeeds, executable or not.
   void write_stage(const std::string& name, bool executable) const {
@@ -29,10 +36,11 @@ class ScriptTree : public ::testing::Test {
     ombrix_test::write_file(path, "#!/bin/sh\nexit 0\n");
     ::chmod(path.c_str(), executable ? 0755 : 0644);
   }
-  ombrix_test::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) const {
+  ombrix_test::RunResult run(const std::string& script, const std::vector<std::string>& args = {},
+                             const std::map<std::string, std::string>& env = {}) const {
     std::vector<std::string> all{root() + "/scripts/" + script};
     all.insert(all.end(), args.begin(), args.end());
-    return box_.run("/bin/bash", all, {}, 120, root());
+    return box_.run("/bin/bash", all, env, 120, root());
   }
   ombrix_test::Sandbox box_;
 };
@@ -93,5 +101,37 @@ TEST_F(Build, ASuccessfulConfigureIsKeptInTheFolderAndNotShown) {
   EXPECT_EQ(r.out.find("configured t"), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
 }
+
+// Options before "--" go to the configure, those after it to the build.
+TEST_F(Build, HandsItsOptionsToTheConfigureAndTheBuild) {
+  ombrix_test::write_file(root() + "/CMakeLists.txt",
+                          "cmake_minimum_required(VERSION 3.20)\nproject(t NONE)\nmessage(STATUS \"mark ${MARK}\")\n"
+                          "add_custom_target(one COMMAND ${CMAKE_COMMAND} -E touch one)\n"
+                          "add_custom_target(two ALL COMMAND ${CMAKE_COMMAND} -E touch two)\n");
+  const ombrix_test::RunResult r = run("build.sh", {"out", "-DMARK=given", "--", "--target", "one"});
+  EXPECT_TRUE(ombrix_test::ended_with(r, 0)) << r.err;
+  EXPECT_NE(configure_log().find("mark given"), std::string::npos);
+  EXPECT_TRUE(ombrix_test::file_exists(root() + "/out/one"));
+  EXPECT_FALSE(ombrix_test::file_exists(root() + "/out/two"));
+}
+
+struct JobsCase {
+  const char* label;
+  const char* jobs;
+};
+
+class BadJobs : public Build, public ::testing::WithParamInterface<JobsCase> {};
+
+TEST_P(BadJobs, AreRefusedBeforeConfiguring) {
+  ombrix_test::write_file(root() + "/CMakeLists.txt", "cmake_minimum_required(VERSION 3.20)\nproject(t NONE)\n");
+  const ombrix_test::RunResult r = run("build.sh", {"out"}, {{"OMBRIX_JOBS", GetParam().jobs}});
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_EQ(r.err, "OMBRIX_JOBS='" + std::string(GetParam().jobs) + "' is not a number of jobs\n");
+  EXPECT_FALSE(ombrix_test::file_exists(root() + "/out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, BadJobs,
+                         ::testing::Values(JobsCase{"Zero", "0"}, JobsCase{"Word", "all"}, JobsCase{"Negative", "-2"}),
+                         ombrix_test::case_name<JobsCase>);
 
 }  // namespace
