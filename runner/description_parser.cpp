@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "installer.h"
+#include "c_file.h"
 
 using xercesc::BinInputStream;
 using xercesc::DOMElement;

@@ -17,11 +17,6 @@ bool GetProgramFolder(WString& folder) {
   return true;
 }
 
-FilePtr OpenFile(const WString& path, const WCHAR* mode) {
-  const SystemString copy(path);
-  return FilePtr(_wfopen(copy.get(), mode));
-}
-
 bool IsNetworkPath(const WString& path) { return path.compare(0, 2, TEXT("\\\\")) == 0; }
 
 bool FileExists(const WString& path) {

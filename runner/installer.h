@@ -5,9 +5,6 @@
 
 #include <build_variant.h>
 
-#include <cstdio>
-#include <memory>
-
 #include "win32.h"
 
 // The three values of the command line.
@@ -45,14 +42,6 @@ const WString kOverrideFileName = TEXT("\\application.xml.override");
 // Set by "-nodelete": the generated files are kept.
 extern bool noDelete;
 
-struct FileClose {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<FILE, FileClose>;
-
-// The file at the Windows path opened through the C run-time with an fopen mode;
-// null when it cannot be opened.
-FilePtr OpenFile(const WString& path, const WCHAR* mode);
 // True when the path begins with two backslashes: it names a server's share.
 bool IsNetworkPath(const WString& path);
 // True when the path names an existing file or folder.

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "c_file.h"
 #include "description_parser.h"
 #include "log_file.h"
 

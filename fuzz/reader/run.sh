@@ -17,7 +17,7 @@ clang++ -std=c++17 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,unde
   -fno-sanitize-recover=undefined \
   -Irunner -Irunner/install -Ishared_log -Iplatform/include $layer_includes \
   -DWINLAYER_DEFAULT_SYSTEM_DIR="\"$PWD/$out\"" \
-  fuzz/reader/fuzz_reader.cpp runner/xml_description_reader.cpp runner/log_file.cpp shared_log/log_path.cpp $layer_sources \
+  fuzz/reader/fuzz_reader.cpp runner/xml_description_reader.cpp runner/description_parser.cpp runner/log_file.cpp shared_log/log_path.cpp $layer_sources \
   -lxerces-c -o "$out/fuzz_reader"
 
 # Each input is one whole reading; ten seconds for one is a hang.
