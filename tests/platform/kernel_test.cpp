@@ -1,6 +1,7 @@
 // Kernel, shell and automation-string functions of the layer's core.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,12 +9,16 @@
 #include <optional>
 #include <string>
 
+#include "case_name.h"
+#include "folder_in_the_way.h"
 #include "sandbox.h"
 #include "temp_folder.h"
 #include "windows_path.h"
 #include "winlayer/winlayer.h"
 
 namespace {
+
+using ::operator<<;  // cases print by their label
 
 // Sets or clears an environment variable for one test.
 class ScopedEnv {
@@ -44,7 +49,7 @@ struct TempCase {
 
 class GetTempPath : public ::testing::TestWithParam<TempCase> {};
 
-TEST_P(GetTempPath, FollowsTmpTempTmpdirThenSlashTmp) {
+TEST_P(GetTempPath, FollowsTmpThenTempThenTmpdir) {
   ScopedEnv tmp("TMP", GetParam().tmp), temp("TEMP", GetParam().temp), tmpdir("TMPDIR", GetParam().tmpdir);
   EXPECT_EQ(temp_path_w(), GetParam().expected);
 }
@@ -55,8 +60,57 @@ INSTANTIATE_TEST_SUITE_P(
                       TempCase{"/tmp/run1/", nullptr, nullptr, u"Z:\\tmp\\run1\\"},
                       TempCase{nullptr, "C:\\Temp", "/x", u"C:\\Temp\\"},
                       TempCase{"", "D:\\T\\", nullptr, u"D:\\T\\"},
-                      TempCase{nullptr, nullptr, "/var/tmp", u"Z:\\var\\tmp\\"},
-                      TempCase{nullptr, nullptr, nullptr, u"Z:\\tmp\\"}));
+                      TempCase{nullptr, nullptr, "/var/tmp", u"Z:\\var\\tmp\\"}));
+
+// Without TMP, TEMP and TMPDIR: the user's own folder below XDG_CACHE_HOME,
+// which lies in the test's folder.
+class OwnTempFolder : public ::testing::Test {
+ protected:
+  std::string own() const { return root_.file("cache/winlayer/temp"); }
+
+  ombrix_test::TempFolder root_;
+  ScopedEnv tmp_{"TMP", nullptr}, temp_{"TEMP", nullptr}, tmpdir_{"TMPDIR", nullptr};
+  ScopedEnv cache_{"XDG_CACHE_HOME", root_.file("cache").c_str()};
+};
+
+TEST_F(OwnTempFolder, IsAFolderOfTheUsersOwnMadeWhenMissing) {
+  const std::u16string expected = ombrix_test::WindowsPath(own()) + u"\\";
+  EXPECT_EQ(temp_path_w(), expected);
+  struct stat status {};
+  ASSERT_EQ(::lstat(own().c_str(), &status), 0);
+  EXPECT_TRUE(S_ISDIR(status.st_mode));
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
+  EXPECT_EQ(status.st_uid, ::geteuid());
+  char narrow[1000] = {};
+  EXPECT_EQ(GetTempPathA(sizeof narrow, narrow), expected.size());
+  EXPECT_EQ(narrow, ombrix_test::WindowsPathUtf8(own()) + "\\");
+  EXPECT_EQ(temp_path_w(), expected);  // taken again as it stands
+}
+
+class RefusedOwnTempFolder : public OwnTempFolder,
+                          public ::testing::WithParamInterface<ombrix_test::FolderInTheWay> {};
+
+TEST_P(RefusedOwnTempFolder, IsNotHandedOut) {
+  if (GetParam().needs_root && ::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+  const std::string elsewhere = root_.file("elsewhere");
+  ombrix_test::make_folder(elsewhere);
+  ombrix_test::make_folder(root_.file("cache/winlayer"));
+  GetParam().make(own(), elsewhere);
+  WCHAR wide[MAX_PATH] = {u'#'};
+  SetLastError(0);
+  EXPECT_EQ(GetTempPathW(MAX_PATH, wide), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(wide[0], u'#');
+  char narrow[1000] = {'#'};
+  SetLastError(0);
+  EXPECT_EQ(GetTempPathA(sizeof narrow, narrow), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(narrow[0], '#');
+}
+
+INSTANTIATE_TEST_SUITE_P(InThePlaceOfTheFolder, RefusedOwnTempFolder,
+                         ::testing::ValuesIn(ombrix_test::folders_in_the_way()),
+                         ombrix_test::case_name<ombrix_test::FolderInTheWay>);
 
 TEST(GetTempPathSizes, ReportsTheSizeNeededWhenTheBufferIsTooSmall) {
   ScopedEnv tmp("TMP", "/tmp/run1");

@@ -201,6 +201,29 @@ TEST(DefaultDriveC, LiesBesideTheProfileElseInTheUsersDataFolder) {
   }
 }
 
+struct TempFolderCase {
+  const char* xdg_cache_home;
+  const char* home;
+  std::string folder;
+};
+
+TEST(DefaultTempFolder, LiesInTheUsersCacheFolderElseInAFolderOfTheirUidInTmp) {
+  const TempFolderCase cases[] = {
+      {"/cache", "/home/user", "/cache/winlayer/temp"},
+      {nullptr, "/home/user", "/home/user/.cache/winlayer/temp"},
+      {"relative/cache", "/home/user", "/home/user/.cache/winlayer/temp"},
+      {"", "", "/tmp/winlayer-temp-" + std::to_string(::geteuid())},
+      {nullptr, nullptr, "/tmp/winlayer-temp-" + std::to_string(::geteuid())},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const winlayer::Environment environment = [&c](const char* name) {
+      return std::string(name) == "XDG_CACHE_HOME" ? c.xdg_cache_home : std::string(name) == "HOME" ? c.home : nullptr;
+    };
+    EXPECT_EQ(winlayer::default_temp_folder(environment), c.folder);
+  }
+}
+
 struct ShareCase {
   const char* root;
   const char* found;  // the share's folder, or null: error

@@ -56,12 +56,18 @@ HANDLE WINAPI GetCurrentProcess();
 // current process. Another handle: FALSE and ERROR_INVALID_HANDLE.
 BOOL WINAPI IsWow64Process(HANDLE hProcess, PBOOL Wow64Process);
 
-// The temporary folder: TMP, then TEMP, then TMPDIR, then /tmp; each may hold a
-// Linux path (starting with a slash) or a Windows path, a relative one resolved
-// as GetFullPathNameW resolves it; the result is always the full Windows form
-// with a trailing backslash. Returns its length without the NUL; when nBufferLength is
-// too small, the length needed with the NUL and the buffer untouched. The A form
-// gives the ANSI code page's text, which on the layer is UTF-8.
+// The temporary folder: TMP, then TEMP, then TMPDIR; each may hold a Linux path
+// (starting with a slash) or a Windows path, a relative one resolved as
+// GetFullPathNameW resolves it. Without any of them, a folder of the user's
+// own, made with mode 0700 when missing: $XDG_CACHE_HOME/winlayer/temp, else
+// $HOME/.cache/winlayer/temp, else /tmp/winlayer-temp-<uid>. The result is
+// always the full Windows form with a trailing backslash. Returns its length
+// without the NUL; when nBufferLength is too small, the length needed with the
+// NUL and the buffer untouched. Failure: 0 and the buffer untouched, when the
+// user's own folder is refused (a link, another user's folder, one that others
+// may write to, not a folder): ERROR_ACCESS_DENIED; when it cannot be made, the
+// error of that. The A form gives the ANSI code page's text, which on the layer
+// is UTF-8.
 DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer);
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 

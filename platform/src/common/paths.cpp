@@ -149,11 +149,7 @@ const PathRules& profile_rules() {
 bool make_default_drive_c() {
   static std::atomic<bool> made{false};
   if (made) return true;
-  const std::string& folder = profile().drives.at('C');
-  for (std::size_t end = folder.find('/', 1); end != std::string::npos; end = folder.find('/', end + 1)) {
-    ::mkdir(folder.substr(0, end).c_str(), 0700);
-  }
-  made = PrivateFolder::open(folder).valid();
+  made = PrivateFolder::make(profile().drives.at('C')).valid();
   return made;
 }
 

@@ -48,6 +48,13 @@ PrivateFolder PrivateFolder::open(const std::string& path) {
   return opened(AT_FDCWD, name, name);
 }
 
+PrivateFolder PrivateFolder::make(const std::string& path) {
+  for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
+    ::mkdir(path.substr(0, end).c_str(), 0700);
+  }
+  return open(path);
+}
+
 PrivateFolder PrivateFolder::open_folder(std::string_view name) const {
   const std::string path = path_ + "/" + std::string(name);
   if (!usable(name)) return PrivateFolder({}, path, errno);

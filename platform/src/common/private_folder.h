@@ -1,6 +1,6 @@
 // Folders of the user's own that other users must not reach into: the logon
-// session's folder, whose files the processes of the session share, and the
-// layer's own drive C:. A folder is taken only when it is a real folder of this
+// session's folder, whose files the processes of the session share, the
+// layer's own drive C: and the default temporary folder. A folder is taken only when it is a real folder of this
 // user that no one else may write to, and it is held open, so that each file in
 // it is reached through the folder that was checked and never through a link.
 #ifndef WINLAYER_PRIVATE_FOLDER_H
@@ -23,6 +23,8 @@ class PrivateFolder {
   // folder belongs to another user, or when its group or others may write to it;
   // with the errno of the failure when it cannot be made or opened.
   static PrivateFolder open(const std::string& path);
+  // The same, after making (0700) the folders above it that are missing.
+  static PrivateFolder make(const std::string& path);
   // A folder inside this one, made and checked the same way.
   PrivateFolder open_folder(std::string_view name) const;
 

@@ -118,20 +118,40 @@ std::optional<unsigned long> parse_number(std::string_view text) {
   return value;
 }
 
+namespace {
+
+// A folder that the environment names with an absolute path; empty otherwise.
+std::string folder_variable(const Environment& environment, const char* name) {
+  const char* value = environment ? environment(name) : nullptr;
+  return value != nullptr && *value == '/' ? std::string(value) : std::string();
+}
+
+}  // namespace
+
 std::string default_drive_c_folder(std::string_view profile_path, const Environment& environment) {
   if (!profile_path.empty()) return std::string(profile_path) + ".drive-c";
-  const auto variable = [&environment](const char* name) {
-    const char* value = environment ? environment(name) : nullptr;
-    return value != nullptr && *value == '/' ? std::string(value) : std::string();
-  };
-  if (const std::string data = variable("XDG_DATA_HOME"); !data.empty()) return data + "/winlayer/drive-c";
-  if (const std::string home = variable("HOME"); !home.empty()) return home + "/.local/share/winlayer/drive-c";
+  if (const std::string data = folder_variable(environment, "XDG_DATA_HOME"); !data.empty()) {
+    return data + "/winlayer/drive-c";
+  }
+  if (const std::string home = folder_variable(environment, "HOME"); !home.empty()) {
+    return home + "/.local/share/winlayer/drive-c";
+  }
   return "/tmp/winlayer-drive-c-" + std::to_string(::getuid());
 }
 
 std::string default_logon_session(std::string_view profile_path) {
   const std::string user = std::to_string(::geteuid());
   return profile_path.empty() ? "/tmp/winlayer-logon-" + user : std::string(profile_path) + ".logon-" + user;
+}
+
+std::string default_temp_folder(const Environment& environment) {
+  if (const std::string cache = folder_variable(environment, "XDG_CACHE_HOME"); !cache.empty()) {
+    return cache + "/winlayer/temp";
+  }
+  if (const std::string home = folder_variable(environment, "HOME"); !home.empty()) {
+    return home + "/.cache/winlayer/temp";
+  }
+  return "/tmp/winlayer-temp-" + std::to_string(::geteuid());
 }
 
 Profile Profile::from_ini(const IniFile& ini, std::string_view profile_path, const Environment& environment) {

@@ -84,6 +84,12 @@ std::string default_drive_c_folder(std::string_view profile_path, const Environm
 // ("<profile>.logon-<uid>"), or, without a profile, /tmp/winlayer-logon-<uid>.
 std::string default_logon_session(std::string_view profile_path);
 
+// The temporary folder when no variable names one (TMP, TEMP, TMPDIR), a folder
+// of the user's own as Windows gives each user one in their profile:
+// $XDG_CACHE_HOME/winlayer/temp, else $HOME/.cache/winlayer/temp, else
+// /tmp/winlayer-temp-<uid>. A variable counts only when it holds an absolute path.
+std::string default_temp_folder(const Environment& environment);
+
 // The process's profile, loaded once from WINLAYER_MACHINE (defaults without it).
 const Profile& profile();
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "errors.h"
 #include "paths.h"
+#include "private_folder.h"
 #include "profile.h"
 #include "text.h"
 #include "winlayer/kernel.h"
@@ -21,19 +23,27 @@ DWORD copy_out(const std::u16string& text, LPWSTR buffer, DWORD size) {
 }
 
 // A Linux path when it starts with a slash; otherwise a Windows path, which may
-// be relative to the current folder, as GetFullPathNameW takes it.
-std::u16string temp_folder() {
+// be relative to the current folder, as GetFullPathNameW takes it. Without
+// one, the user's own folder, made and checked; false with the last error set
+// when what has its name is not the user's own.
+bool temp_folder(std::u16string& folder) {
   for (const char* variable : {"TMP", "TEMP", "TMPDIR"}) {
     const char* value = std::getenv(variable);
     if (value == nullptr || *value == '\0') continue;
-    std::u16string folder = value[0] == '/' && value[1] != '/'
-                                ? winlayer::to_windows_path(value)
-                                : winlayer::full_path_name(winlayer::utf8_to_utf16(value),
-                                                           winlayer::current_windows_folder());
+    folder = value[0] == '/' && value[1] != '/'
+                 ? winlayer::to_windows_path(value)
+                 : winlayer::full_path_name(winlayer::utf8_to_utf16(value), winlayer::current_windows_folder());
     if (folder.back() != u'\\') folder += u'\\';
-    return folder;
+    return true;
   }
-  return u"Z:\\tmp\\";
+  const std::string own =
+      winlayer::default_temp_folder([](const char* name) { return static_cast<const char*>(std::getenv(name)); });
+  if (!winlayer::PrivateFolder::make(own).valid()) {
+    winlayer::set_error_from_errno(own);
+    return false;
+  }
+  folder = winlayer::to_windows_path(own) + u'\\';
+  return true;
 }
 
 }  // namespace
@@ -53,11 +63,14 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lp
 }
 
 DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
-  return copy_out(temp_folder(), lpBuffer, nBufferLength);
+  std::u16string folder;
+  return temp_folder(folder) ? copy_out(folder, lpBuffer, nBufferLength) : 0;
 }
 
 DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
-  const std::string folder = winlayer::utf16_to_utf8(temp_folder());
+  std::u16string wide;
+  if (!temp_folder(wide)) return 0;
+  const std::string folder = winlayer::utf16_to_utf8(wide);
   if (lpBuffer == nullptr || nBufferLength <= folder.size()) return static_cast<DWORD>(folder.size() + 1);
   std::memcpy(lpBuffer, folder.c_str(), folder.size() + 1);
   return static_cast<DWORD>(folder.size());
