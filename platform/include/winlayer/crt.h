@@ -20,8 +20,9 @@
 // Ctrl+Z. With "b" bytes pass unchanged. The open takes part in the share modes
 // of CreateFileW as the C run-time's does: the access the mode asks for, sharing
 // reading and writing. Null on failure, with errno set: ENOENT for a missing
-// file or folder, EACCES for a folder, a read-only file opened for writing or a
-// sharing violation, EINVAL for a bad mode.
+// file or folder, EACCES for a folder, a read-only file opened for writing, a
+// sharing violation or what CreateFileW refuses to write in a folder that others
+// may write to (a link, another user's file), EINVAL for a bad mode.
 FILE* _wfopen(const WCHAR* filename, const WCHAR* mode);
 
 namespace winlayer {

@@ -84,7 +84,11 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 // waited on): ERROR_ACCESS_DENIED; a read-only file (no write permission for its
 // owner) opened for writing or emptied: ERROR_ACCESS_DENIED; no permission:
 // ERROR_ACCESS_DENIED; another disposition: ERROR_INVALID_PARAMETER. A device
-// reads as a device. The C run-time's opens (_wfopen, the file streams) take
+// reads as a device. In a folder that users other than the caller (root aside)
+// may write to, such as /tmp, an open for writing, or one that may create or
+// empty the file, takes only a file of the caller's own with no other name and
+// follows no link: a link, another user's file or a file with a second name there
+// gives ERROR_ACCESS_DENIED and is neither emptied nor written. The C run-time's opens (_wfopen, the file streams) take
 // part in the share modes as handles with the access their mode asks for,
 // sharing reading and writing. Every
 // failure returns INVALID_HANDLE_VALUE. Handles are never inherited; the security

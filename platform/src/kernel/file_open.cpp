@@ -2,7 +2,8 @@
 // process on the layer through open-file-description locks on reserved bytes far
 // past any real data: a handle keeps a shared lock on one byte per right it
 // holds and one per right it denies, and an open probes the bytes that would
-// conflict.
+// conflict. A file is opened through its folder, held open, so that what the
+// folder is decides how a file in it may be written.
 #include "file_open.h"
 
 #include <fcntl.h>
@@ -67,46 +68,93 @@ bool claim_share(int fd, DWORD access, DWORD share) {
   return true;
 }
 
+// The folder of a file, held open, and the file's name in it. In a folder that
+// others may write to, a file is written only when it is this user's alone: one
+// that another user planted there, or a link to a file elsewhere, would have the
+// write land on a file that the writer never meant.
+struct Place {
+  UniqueFd folder;       // invalid: the name is the whole path
+  std::string name;
+  bool guarded = false;  // writing here follows no link and takes only the user's own file
+  int at() const { return folder.valid() ? folder.get() : AT_FDCWD; }
+};
+
+// Whether users other than this one (root aside) may write to the folder.
+bool others_may_write(const struct stat& folder) {
+  return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || (folder.st_uid != ::geteuid() && folder.st_uid != 0);
+}
+
+// Opens the file's folder. A path that ends in a slash names no file of a folder
+// and is opened as it stands. On failure sets the last error.
+bool locate(const std::string& linux_path, bool writable, Place& place) {
+  const std::size_t slash = linux_path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == linux_path.size()) {
+    place.name = linux_path;
+    return true;
+  }
+  place.folder = UniqueFd(::open(slash == 0 ? "/" : linux_path.substr(0, slash).c_str(),
+                                 O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat folder {};
+  if (!place.folder.valid() || ::fstat(place.folder.get(), &folder) != 0) {
+    set_error_from_errno(linux_path);
+    return false;
+  }
+  place.name = linux_path.substr(slash + 1);
+  place.guarded = writable && others_may_write(folder);
+  return true;
+}
+
 // Write access opens read-write where permissions allow, since a shared lock
 // needs a readable descriptor. O_NONBLOCK keeps a FIFO from holding the open.
-UniqueFd open_descriptor(const std::string& linux_path, bool writable, int create_flags) {
-  const int flags = O_CLOEXEC | O_NONBLOCK | create_flags;
-  if (!writable) return UniqueFd(::open(linux_path.c_str(), flags | O_RDONLY, 0666));
-  UniqueFd fd(::open(linux_path.c_str(), flags | O_RDWR, 0666));
+UniqueFd open_descriptor(const Place& place, bool writable, int create_flags) {
+  const int flags = O_CLOEXEC | O_NONBLOCK | create_flags | (place.guarded ? O_NOFOLLOW : 0);
+  const char* name = place.name.c_str();
+  if (!writable) return UniqueFd(::openat(place.at(), name, flags | O_RDONLY, 0666));
+  UniqueFd fd(::openat(place.at(), name, flags | O_RDWR, 0666));
   if (fd.valid() || errno != EACCES) return fd;
-  return UniqueFd(::open(linux_path.c_str(), flags | O_WRONLY, 0666));
+  return UniqueFd(::openat(place.at(), name, flags | O_WRONLY, 0666));
 }
 
 // Opens as the disposition says, without truncating: that waits for the share
-// check. On failure sets the last error.
-bool open_for_disposition(const std::string& linux_path, bool writable, DWORD disposition, OpenedFile& out) {
+// check. On failure sets the last error; a link where writing is guarded is
+// refused as access is.
+bool open_for_disposition(const Place& place, bool writable, DWORD disposition, OpenedFile& out,
+                          const std::string& linux_path) {
   if (disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) {
-    out.fd = open_descriptor(linux_path, writable, O_CREAT | O_EXCL);
+    out.fd = open_descriptor(place, writable, O_CREAT | O_EXCL);
     out.existed = !out.fd.valid() && errno == EEXIST;
     if (disposition == CREATE_NEW && out.existed) {
       SetLastError(ERROR_FILE_EXISTS);
       return false;
     }
   }
-  if (!out.fd.valid() && out.existed) out.fd = open_descriptor(linux_path, writable, 0);
-  if (!out.fd.valid()) set_error_from_errno(linux_path);
-  return out.fd.valid();
+  if (!out.fd.valid() && out.existed) out.fd = open_descriptor(place, writable, 0);
+  if (out.fd.valid()) return true;
+  if (place.guarded && errno == ELOOP) {
+    SetLastError(ERROR_ACCESS_DENIED);
+  } else {
+    set_error_from_errno(linux_path);
+  }
+  return false;
 }
 
 // What may be opened: files and devices, read as Windows reads a device. A
 // folder, a FIFO or a socket is none, and a read-only file takes no writing.
-bool openable(const struct stat& st, bool writes) {
+// Where writing is guarded, the file must be the user's, with no other name.
+bool openable(const struct stat& st, bool writes, bool guarded) {
   if (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return false;
+  if (guarded && (st.st_uid != ::geteuid() || st.st_nlink != 1)) return false;
   return !(writes && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0);
 }
 
 // The checks that follow the open: what the file is, the share modes, then
 // truncation.
-bool settle_opened_file(const OpenedFile& file, DWORD access, DWORD share, DWORD disposition,
+bool settle_opened_file(const OpenedFile& file, bool guarded, DWORD access, DWORD share, DWORD disposition,
                         const std::string& linux_path) {
   const bool truncates = disposition == TRUNCATE_EXISTING || (disposition == CREATE_ALWAYS && file.existed);
+  const bool writes = file.existed && ((access & GENERIC_WRITE) != 0 || truncates);
   struct stat st {};
-  if (::fstat(file.fd.get(), &st) != 0 || !openable(st, file.existed && ((access & GENERIC_WRITE) != 0 || truncates))) {
+  if (::fstat(file.fd.get(), &st) != 0 || !openable(st, writes, guarded)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
@@ -130,8 +178,9 @@ bool settle_opened_file(const OpenedFile& file, DWORD access, DWORD share, DWORD
 
 bool open_file(const std::string& linux_path, DWORD access, DWORD share, DWORD disposition, OpenedFile& out) {
   const bool writable = (access & GENERIC_WRITE) != 0 || disposition == CREATE_ALWAYS;
-  if (open_for_disposition(linux_path, writable, disposition, out) &&
-      settle_opened_file(out, access, share, disposition, linux_path)) {
+  Place place;
+  if (locate(linux_path, writable, place) && open_for_disposition(place, writable, disposition, out, linux_path) &&
+      settle_opened_file(out, place.guarded, access, share, disposition, linux_path)) {
     return true;
   }
   out.fd.reset();

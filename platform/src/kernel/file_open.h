@@ -21,7 +21,10 @@ struct OpenedFile {
 // disposition of CreateFileW, which checks the disposition's validity first.
 // Failure: false with the last error set and no descriptor: ERROR_FILE_EXISTS, ERROR_FILE_NOT_FOUND,
 // ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED (a folder, a FIFO or socket, a
-// read-only file opened for writing, no permission), ERROR_SHARING_VIOLATION.
+// read-only file opened for writing, no permission, and, in a folder that others
+// may write to, an open that may write, create or empty a link, a file of another
+// user or one with another name), ERROR_SHARING_VIOLATION. A refused open writes
+// nothing.
 bool open_file(const std::string& linux_path, DWORD access, DWORD share, DWORD disposition, OpenedFile& out);
 
 // A file without write permission for its owner, as Windows' read-only attribute.
