@@ -427,6 +427,17 @@ TEST_F(Reader, AGeneratedFileHoldsTheTextOfTheEntitiesTheDescriptionUsedThere) {
   EXPECT_EQ(configuration.text("Part"), "Ombrix & Co");
 }
 
+// The properties come from an entity: they are the document's own elements, and
+// the folder token of INSTALLDIR is rewritten as anywhere else.
+TEST_F(Reader, AnInstallDirFromAnEntityIsRewritten) {
+  Description d;
+  d.infos = Info("x64", "<Deployment>&properties;</Deployment>");
+  run("<!DOCTYPE Package [<!ENTITY properties \"<Properties><Property name='INSTALLDIR'>[ProgramFiles]\\App"
+      "</Property></Properties>\">]>" + d.text());
+  EXPECT_EQ(reader_lines(), Then(Then(k64, kBothWritten), kReadingSucceeded));
+  EXPECT_EQ(generated("deployment.xml"), DeploymentWithProperty("INSTALLDIR", "C:\\Program Files\\App"));
+}
+
 TEST_F(Reader, AnEarlierGeneratedFileIsReplaced) {
   ombrix_test::write_file(box_.temp() + "/deployment.xml", std::string(5000, 'o'));
   ombrix_test::write_file(box_.temp() + "/application.xml.override", std::string(5000, 'o'));
