@@ -4,7 +4,6 @@
 # Linux build's. The 64-bit build (toolchain-mingw-x86_64.cmake) is the
 # differential stage's where 32-bit code cannot run: the runners, without the
 # resources of the 32-bit programs they are, and the stage's setup program.
-add_compile_options(-Werror)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(OMBRIX_WINDOWS_64 ON)
 endif()

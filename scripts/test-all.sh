@@ -15,11 +15,11 @@ for stage in "${stages[@]}"; do
 done
 
 echo "== Linux build and tests"
-scripts/build.sh build
+scripts/build.sh build -DOMBRIX_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== Sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and tests"
-scripts/build.sh build-asan -DOMBRIX_SANITIZE=ON
+scripts/build.sh build-asan -DOMBRIX_SANITIZE=ON -DOMBRIX_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 

@@ -17,17 +17,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$SECONDS
-scripts/build.sh build -- --target ZoltInstaller ZoltUnInstaller cmd diff_setup >/dev/null
+scripts/build.sh build -DOMBRIX_WERROR=ON -- --target ZoltInstaller ZoltUnInstaller cmd diff_setup >/dev/null
 
 case $(scripts/ia32-mode.sh) in
   native)
     kind=win32 windows=build-windows
-    scripts/build.sh --windows i686 "$windows" -- --target ZoltInstaller ZoltUnInstaller DiffSetup KZ4Xelqdesk >/dev/null
+    scripts/build.sh --windows i686 "$windows" -DOMBRIX_WERROR=ON -- --target ZoltInstaller ZoltUnInstaller DiffSetup KZ4Xelqdesk >/dev/null
     export WINEARCH=win32
     wine=wine ;;
   *)
     kind=win64 windows=build-windows64
-    scripts/build.sh --windows x86_64 "$windows" -- --target ZoltInstaller ZoltUnInstaller DiffSetup >/dev/null
+    scripts/build.sh --windows x86_64 "$windows" -DOMBRIX_WERROR=ON -- --target ZoltInstaller ZoltUnInstaller DiffSetup >/dev/null
     # Wine's 64-bit loader alone: its 32-bit half would run under the emulator.
     export WINEARCH=win64 WINELOADER=/usr/lib/wine/wine64
     wine=$WINELOADER ;;

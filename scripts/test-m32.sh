@@ -29,7 +29,7 @@ check_32_bit() {
 }
 
 echo "== 32-bit build and tests"
-scripts/build.sh build-m32 -DOMBRIX_BUILD_32=ON "${gtest[@]}"
+scripts/build.sh build-m32 -DOMBRIX_BUILD_32=ON -DOMBRIX_WERROR=ON "${gtest[@]}"
 check_32_bit build-m32
 ctest --test-dir build-m32 --output-on-failure -j"$jobs"
 
@@ -40,7 +40,7 @@ else
   sanitizers=address,undefined
   echo "== 32-bit sanitizer build (AddressSanitizer + UndefinedBehaviorSanitizer) and tests"
 fi
-scripts/build.sh build-m32-asan -DOMBRIX_BUILD_32=ON -DOMBRIX_SANITIZE=ON -DOMBRIX_SANITIZERS="$sanitizers" "${gtest[@]}"
+scripts/build.sh build-m32-asan -DOMBRIX_BUILD_32=ON -DOMBRIX_SANITIZE=ON -DOMBRIX_WERROR=ON -DOMBRIX_SANITIZERS="$sanitizers" "${gtest[@]}"
 check_32_bit build-m32-asan
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-m32-asan --output-on-failure -j"$jobs"

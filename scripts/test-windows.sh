@@ -12,7 +12,7 @@ start=$SECONDS
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
-scripts/build.sh --windows i686 "$dir"
+scripts/build.sh --windows i686 "$dir" -DOMBRIX_WERROR=ON
 
 # check_objects <target> <sources...>: each source has its 32-bit COFF object.
 check_objects() {
