@@ -1,9 +1,11 @@
-# The Windows build (toolchain-mingw-i686.cmake): the system's sources compiled
-# against the real Windows headers and linked, with their resources, into Windows
-# programs. The layer in platform/ is not part of it; tests and benchmarks are the
-# Linux build's. The 64-bit build (toolchain-mingw-x86_64.cmake) is the
-# differential stage's where 32-bit code cannot run: the runners, without the
-# resources of the 32-bit programs they are, and the stage's setup program.
+# What the Windows build alone has (toolchain-mingw-i686.cmake): Windows' headers
+# and libraries and Xerces-C for Windows under the names system code links, the
+# Windows side of cmake/SystemCode.cmake (GUI programs, resources compiled with
+# windres, DLL exports), the object lists that scripts/test-windows.sh checks, and
+# the differential stage's setup program. The layer in platform/ is not part of
+# it; tests and benchmarks are the Linux build's. The 64-bit build
+# (toolchain-mingw-x86_64.cmake) is the differential stage's where 32-bit code
+# cannot run: the runners and the stage's setup program.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(OMBRIX_WINDOWS_64 ON)
 endif()
@@ -12,10 +14,13 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(OMBRIX_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
 set(OMBRIX_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources)
 
-# win32.h alone, so that system code can reach nothing of the layer here.
+# win32.h alone, so that system code can reach nothing of the layer here, and the
+# import libraries of the Windows DLLs system code calls; a program imports only
+# the DLLs whose functions it uses.
 configure_file(${CMAKE_SOURCE_DIR}/platform/include/win32.h ${OMBRIX_WINDOWS_DIR}/win32/win32.h COPYONLY)
 add_library(ombrix_win32 INTERFACE)
 target_include_directories(ombrix_win32 INTERFACE ${OMBRIX_WINDOWS_DIR}/win32)
+target_link_libraries(ombrix_win32 INTERFACE ole32 oleaut32 shell32 shlwapi mpr user32 gdi32)
 
 # Xerces-C as a static Windows library (scripts/xerces-windows.sh builds it from
 # Debian's source package): Windows transcoder, no network, XMLCh as wchar_t.
@@ -37,31 +42,33 @@ function(ombrix_windows_program target)
   target_link_libraries(${target} PRIVATE ombrix_win32)
 endfunction()
 
-# The object files of a target, one path a line, for scripts/test-windows.sh.
-function(ombrix_list_objects target)
-  file(GENERATE OUTPUT ${OMBRIX_WINDOWS_DIR}/objects/${target}.txt
-       CONTENT "$<JOIN:$<TARGET_OBJECTS:${target}>,\n>\n")
+# A DLL with the run-times linked in, named as its target, that exports the
+# symbols of its own objects matching pattern: its module-definition file is
+# written from the objects just before the link.
+function(ombrix_windows_exports target pattern)
+  set(def ${OMBRIX_WINDOWS_DIR}/${target}.def)
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<TARGET_OBJECTS:${target}>"
+            -DLIBRARY=${target}.dll "-DPATTERN=${pattern}" -DOUTPUT=${def}
+            -P ${CMAKE_SOURCE_DIR}/cmake/DllExports.cmake
+    COMMENT "Listing the exports of ${target}.dll" VERBATIM)
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  target_link_options(${target} PRIVATE -static ${def})
 endfunction()
-
-# The value library: standard C++ only.
-file(GLOB values_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/values/src/*.cpp)
-add_library(ombrix_values_objects OBJECT ${values_sources})
-target_include_directories(ombrix_values_objects PUBLIC ${CMAKE_SOURCE_DIR}/values/include)
-add_library(ombrix_values STATIC $<TARGET_OBJECTS:ombrix_values_objects>)
-ombrix_list_objects(ombrix_values_objects)
 
 # The icons, drawn by our own generator.
 set(icon_dir ${OMBRIX_RESOURCE_DIR}/icons)
-add_custom_command(OUTPUT ${icon_dir}/runner.ico ${icon_dir}/console.ico
+set(icons ${icon_dir}/runner.ico ${icon_dir}/console.ico)
+add_custom_command(OUTPUT ${icons}
                    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/resources/make_icons.py ${icon_dir}
                    DEPENDS ${CMAKE_SOURCE_DIR}/resources/make_icons.py
                    COMMENT "Drawing the programs' icons")
-add_custom_target(ombrix_icons ALL DEPENDS ${icon_dir}/runner.ico ${icon_dir}/console.ico)
+add_custom_target(ombrix_icons ALL DEPENDS ${icons})
 
-# One program's resources from its script (resources/<script>.rc, which includes
+# A program's resources from its script (resources/<script>.rc, which includes
 # resources/program.rc): <program>.res as windres compiled it, for the check, and
-# <program>.res.o to link.
-function(ombrix_program_resources program script icon)
+# <program>.res.o, linked into the program.
+function(ombrix_windows_resources program script)
   set(dir ${OMBRIX_RESOURCE_DIR}/${program})
   set(v ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},${PROJECT_VERSION_TWEAK})
   file(WRITE ${dir}/program.h.new
@@ -75,107 +82,28 @@ function(ombrix_program_resources program script icon)
     COMMAND ${CMAKE_RC_COMPILER} -I${dir} -I${resources} -I${icon_dir}
             -O res -i ${resources}/${script}.rc -o ${dir}/${program}.res
     COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${dir}/${program}.res -o ${dir}/${program}.res.o
-    DEPENDS ${resources}/${script}.rc ${resources}/program.rc ${resources}/app.manifest
-            ${icon_dir}/${icon} ${dir}/program.h ombrix_icons
+    DEPENDS ${resources}/${script}.rc ${resources}/program.rc ${resources}/app.manifest ${icons}
+            ${dir}/program.h ombrix_icons
     COMMENT "Compiling the resources of ${program}")
+  set_source_files_properties(${dir}/${program}.res.o PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+  target_sources(${program} PRIVATE ${dir}/${program}.res.o)
 endfunction()
 
-# The runner's libraries, one per variant (runner/CMakeLists.txt), and of each
-# a program: the library and the entry body, linked with Xerces-C and the
-# runner's resources into bin/<program>.exe.
-add_subdirectory(shared_log)
-add_subdirectory(runner)
-function(ombrix_runner program variant)
-  add_executable(${program} ${CMAKE_SOURCE_DIR}/runner/entry.cpp)
-  if(NOT OMBRIX_WINDOWS_64)
-    ombrix_program_resources(${program} runner runner.ico)
-    set(resource_object ${OMBRIX_RESOURCE_DIR}/${program}/${program}.res.o)
-    set_source_files_properties(${resource_object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
-    target_sources(${program} PRIVATE ${resource_object})
-  endif()
-  ombrix_windows_program(${program})
-  target_link_libraries(${program} PRIVATE ombrix_runner_${variant} shell32 shlwapi oleaut32 mpr)
-  file(GENERATE OUTPUT ${OMBRIX_WINDOWS_DIR}/objects/${program}_objects.txt
-       CONTENT "$<JOIN:$<TARGET_OBJECTS:${program}>;$<TARGET_OBJECTS:ombrix_runner_${variant}>;$<TARGET_OBJECTS:ombrix_shared_log>,\n>\n")
+# The object files of the targets named, one path a line, in objects/<list>.txt,
+# for scripts/test-windows.sh.
+function(ombrix_list_objects list)
+  list(TRANSFORM ARGN REPLACE "^(.+)$" "$<TARGET_OBJECTS:\\1>" OUTPUT_VARIABLE objects)
+  file(GENERATE OUTPUT ${OMBRIX_WINDOWS_DIR}/objects/${list}.txt CONTENT "$<JOIN:${objects},\n>\n")
 endfunction()
-
-ombrix_runner(ZoltInstaller install)
-ombrix_runner(ZoltUnInstaller removal)
-
-# The setup program of the differential runs under Wine (scripts/test-differential.sh).
-add_executable(DiffSetup ${CMAKE_SOURCE_DIR}/tests/differential/record_setup.cpp)
-ombrix_windows_program(DiffSetup)
-target_link_libraries(DiffSetup PRIVATE shell32)
-if(OMBRIX_WINDOWS_64)
-  return()
+ombrix_list_objects(ZoltInstaller_objects ZoltInstaller ombrix_runner_install ombrix_shared_log)
+ombrix_list_objects(ZoltUnInstaller_objects ZoltUnInstaller ombrix_runner_removal ombrix_shared_log)
+ombrix_list_objects(ombrix_values_objects ombrix_values)
+if(NOT OMBRIX_WINDOWS_64)
+  ombrix_list_objects(ombrix_framework_objects OmbrixWyl OmbrixWylCanvas wyl_common)
+  ombrix_list_objects(ombrix_console_objects ombrix_console_core ombrix_console KZ4Xelqdesk)
 endif()
 
-# The example package's setup program, as the package ships it.
-add_executable(Setup ${CMAKE_SOURCE_DIR}/examples/setup/example_setup.cpp)
-ombrix_windows_program(Setup)
-target_link_libraries(Setup PRIVATE shell32)
-
-# The console's resources.
-ombrix_program_resources(KZ4Xelqdesk console console.ico)
-add_custom_target(KZ4Xelqdesk_resources ALL DEPENDS ${OMBRIX_RESOURCE_DIR}/KZ4Xelqdesk/KZ4Xelqdesk.res)
-
-# The framework stand-in as the two DLLs that lie beside the console in bin/,
-# each exporting its interface alone (cmake/DllExports.cmake): OmbrixWyl the
-# player, OmbrixWylCanvas the requests, which reads them with Xerces-C.
-set(wyl_src ${CMAKE_SOURCE_DIR}/framework/src)
-add_library(wyl_common OBJECT ${wyl_src}/operand.cpp ${wyl_src}/movie.cpp ${wyl_src}/script.cpp
-                              ${wyl_src}/request_text.cpp ${wyl_src}/host.cpp)
-target_include_directories(wyl_common PUBLIC ${CMAKE_SOURCE_DIR}/framework/include ${wyl_src})
-target_link_libraries(wyl_common PUBLIC ombrix_win32 ombrix_values_objects)
-set(OmbrixWyl_exports "^WYL")
-set(OmbrixWylCanvas_exports
-    "^_ZN6ombrix10wyl_canvas24brisk_external_interface9version_0[0-9]+(read_request|write_response|brisk_player_invoke_request)E")
-function(wyl_dll name)
-  add_library(${name}_objects OBJECT ${ARGN})
-  target_link_libraries(${name}_objects PRIVATE wyl_common)
-  set(def ${OMBRIX_WINDOWS_DIR}/${name}.def)
-  add_custom_command(
-    OUTPUT ${def}
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} "-DOBJECTS=$<TARGET_OBJECTS:${name}_objects>"
-            -DLIBRARY=${name}.dll "-DPATTERN=${${name}_exports}" -DOUTPUT=${def}
-            -P ${CMAKE_SOURCE_DIR}/cmake/DllExports.cmake
-    DEPENDS ${name}_objects $<TARGET_OBJECTS:${name}_objects> ${CMAKE_SOURCE_DIR}/cmake/DllExports.cmake
-    COMMENT "Listing the exports of ${name}.dll" VERBATIM)
-  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objects> $<TARGET_OBJECTS:wyl_common> ${def})
-  set_target_properties(${name} PROPERTIES PREFIX "")
-  target_link_options(${name} PRIVATE -static)
-  target_link_libraries(${name} PRIVATE ombrix_values)
-endfunction()
-wyl_dll(OmbrixWyl ${wyl_src}/wyl.cpp ${wyl_src}/player.cpp ${wyl_src}/message_names.cpp ${wyl_src}/automation.cpp)
-wyl_dll(OmbrixWylCanvas ${wyl_src}/canvas.cpp ${wyl_src}/canvas_allocator.cpp ${wyl_src}/request_reader.cpp)
-target_link_libraries(OmbrixWylCanvas_objects PRIVATE ombrix_xerces)
-target_link_libraries(OmbrixWylCanvas PRIVATE OmbrixWyl ombrix_xerces)
-file(GENERATE OUTPUT ${OMBRIX_WINDOWS_DIR}/objects/ombrix_framework_objects.txt
-     CONTENT "$<JOIN:$<TARGET_OBJECTS:OmbrixWyl_objects>;$<TARGET_OBJECTS:OmbrixWylCanvas_objects>;$<TARGET_OBJECTS:wyl_common>,\n>\n")
-
-# The console's sources. It shares the runners' log (shared_log/).
-file(GLOB_RECURSE console_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/console/*.cpp)
-add_library(ombrix_console_objects OBJECT ${console_sources})
-target_include_directories(ombrix_console_objects PRIVATE ${CMAKE_SOURCE_DIR}/console ${CMAKE_SOURCE_DIR}/shared_log
-                                                          ${CMAKE_SOURCE_DIR}/framework/include)
-target_link_libraries(ombrix_console_objects PRIVATE ombrix_win32 ombrix_values_objects)
-ombrix_list_objects(ombrix_console_objects)
-
-# The console program: its objects, the digest of the movie that ships beside it,
-# its resources, and the framework's two DLLs.
-set(movie ${CMAKE_SOURCE_DIR}/framework/movies/OmbrixXelq.ui)
-set(digest_source ${OMBRIX_WINDOWS_DIR}/ui_file_digest.cpp)
-add_custom_command(OUTPUT ${digest_source}
-                   COMMAND ${CMAKE_COMMAND} -DMOVIE=${movie} -DOUTPUT=${digest_source}
-                           -P ${CMAKE_SOURCE_DIR}/console/ui_file_digest.cmake
-                   DEPENDS ${movie} ${CMAKE_SOURCE_DIR}/console/ui_file_digest.cmake
-                   COMMENT "Computing the movie's digest")
-set(resource_object ${OMBRIX_RESOURCE_DIR}/KZ4Xelqdesk/KZ4Xelqdesk.res.o)
-set_source_files_properties(${resource_object} PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
-add_executable(KZ4Xelqdesk $<TARGET_OBJECTS:ombrix_console_objects> ${digest_source} ${resource_object})
-target_include_directories(KZ4Xelqdesk PRIVATE ${CMAKE_SOURCE_DIR}/console)
-ombrix_windows_program(KZ4Xelqdesk)
-target_link_libraries(KZ4Xelqdesk PRIVATE ombrix_shared_log ombrix_values OmbrixWyl OmbrixWylCanvas
-                                          ole32 oleaut32 shell32 shlwapi user32 gdi32)
-add_custom_command(TARGET KZ4Xelqdesk POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${movie} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/OmbrixXelq.ui)
+# The setup program of the differential runs under Wine (scripts/test-differential.sh);
+# the Linux build makes the same source tests/differential's diff_setup.
+add_executable(DiffSetup ${CMAKE_SOURCE_DIR}/tests/differential/record_setup.cpp)
+ombrix_windows_program(DiffSetup)
