@@ -39,13 +39,14 @@ class CurrentFolder : public ::testing::Test {
   Sandbox box_;
 };
 
-struct FullPathCase {
+// A name given to the probe and the probe's whole output for it.
+struct NameCase {
   const char* label;
   const char* name;
   const char* output;
 };
 
-class FullPathOnDriveC : public CurrentFolder, public ::testing::WithParamInterface<FullPathCase> {};
+class FullPathOnDriveC : public CurrentFolder, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(FullPathOnDriveC, ResolvesAgainstTheCurrentFolderAndDrive) {
   EXPECT_EQ(probe({"fullpath", GetParam().name}), GetParam().output);
@@ -54,22 +55,16 @@ TEST_P(FullPathOnDriveC, ResolvesAgainstTheCurrentFolderAndDrive) {
 INSTANTIATE_TEST_SUITE_P(
     Names, FullPathOnDriveC,
     ::testing::Values(
-        FullPathCase{"Relative", "kit\\Setup.exe", "returned=23 text=C:\\Deploy\\kit\\Setup.exe part=Setup.exe\n"},
-        FullPathCase{"ClimbsAboveTheCurrentFolder", "..\\tmp", "returned=6 text=C:\\tmp part=tmp\n"},
-        FullPathCase{"RootedOnTheCurrentDrive", "\\deployment.xml",
-                     "returned=17 text=C:\\deployment.xml part=deployment.xml\n"},
-        FullPathCase{"AnotherDriveAtItsRoot", "D:x", "returned=4 text=D:\\x part=x\n"},
-        FullPathCase{"TheCurrentDriveAlone", "c:", "returned=9 text=C:\\Deploy part=Deploy\n"},
-        FullPathCase{"TrailingDotsAndBlanksTrimmed", "kit.\\Setup.exe. ",
-                     "returned=23 text=C:\\Deploy\\kit\\Setup.exe part=Setup.exe\n"},
-        FullPathCase{"TrailingBackslashKept", "kit\\", "returned=14 text=C:\\Deploy\\kit\\ part=(null)\n"}),
-    case_name<FullPathCase>);
-
-struct NameCase {
-  const char* label;
-  const char* name;
-  const char* output;
-};
+        NameCase{"Relative", "kit\\Setup.exe", "returned=23 text=C:\\Deploy\\kit\\Setup.exe part=Setup.exe\n"},
+        NameCase{"ClimbsAboveTheCurrentFolder", "..\\tmp", "returned=6 text=C:\\tmp part=tmp\n"},
+        NameCase{"RootedOnTheCurrentDrive", "\\deployment.xml",
+                 "returned=17 text=C:\\deployment.xml part=deployment.xml\n"},
+        NameCase{"AnotherDriveAtItsRoot", "D:x", "returned=4 text=D:\\x part=x\n"},
+        NameCase{"TheCurrentDriveAlone", "c:", "returned=9 text=C:\\Deploy part=Deploy\n"},
+        NameCase{"TrailingDotsAndBlanksTrimmed", "kit.\\Setup.exe. ",
+                 "returned=23 text=C:\\Deploy\\kit\\Setup.exe part=Setup.exe\n"},
+        NameCase{"TrailingBackslashKept", "kit\\", "returned=14 text=C:\\Deploy\\kit\\ part=(null)\n"}),
+    case_name<NameCase>);
 
 class NamesOnDriveC : public CurrentFolder, public ::testing::WithParamInterface<NameCase> {};
 
