@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app_function_call.h"
+#include "case_name.h"
 #include "frame_window.h"
 #include "player_window.h"
 #include "process_machine.h"
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"LoneHighSurrogate", u"<request name=\"externalAppGetLocale\" call=\"1\"><text>\xD800</text></request>"},
                       TextCase{"LoneLowSurrogate", u"<request name=\"externalAppGetLocale\" call=\"1\"><text>\xDC00</text></request>"},
                       TextCase{"AnotherRoot", u"<call name=\"externalAppGetLocale\"/>"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ombrix_test::case_name<TextCase>);
 
 TEST_F(Console, AFailedRegistrationMakesNoMessageARequest) {
   ASSERT_EQ(Ask(kLocale), u"<string>en_US</string>");  // registers the messages
@@ -179,7 +180,7 @@ TEST_P(Focus, GoesToThePlayer) {
 INSTANTIATE_TEST_SUITE_P(Messages, Focus,
                          ::testing::Values(FocusCase{"FrameGetsTheFocus", &frameWindow, WM_SETFOCUS},
                                            FocusCase{"PlayersNonClientAreaIsPainted", &playerWindow, WM_NCPAINT}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ombrix_test::case_name<FocusCase>);
 
 // A close or destroy message that reaches the player from elsewhere posts the
 // frame a WM_DESTROY, which starts the shutdown; a close passed on to the
@@ -217,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, ExitChain,
                          ::testing::Values(ExitCase{"Close", WM_CLOSE, 3}, ExitCase{"Destroy", WM_DESTROY, 1},
                                            ExitCase{"NcDestroy", WM_NCDESTROY, 1},
                                            ExitCase{"Another", WM_USER, 0}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ombrix_test::case_name<ExitCase>);
 
 TEST_F(Console, KillFocusAndRightButtonDownNeverReachTheFramework) {
   EXPECT_EQ(SendMessageW(playerWindow, WM_KILLFOCUS, 0, 0), 0);
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, DragAnchor,
                                            AnchorCase{"WithShift", MK_LBUTTON | MK_SHIFT, false},
                                            AnchorCase{"WithCtrl", MK_LBUTTON | MK_CONTROL, false},
                                            AnchorCase{"WithTheRightButton", MK_LBUTTON | MK_RBUTTON, false}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ombrix_test::case_name<AnchorCase>);
 
 // The clipboard keys while Ctrl is held (given as input, so that the
 // asynchronous key state has it), and without it.
@@ -322,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ClipboardKey,
                                            KeyCase{"CtrlV", 'V', true, "message WM_PASTE"},
                                            KeyCase{"CAlone", 'C', false, nullptr},
                                            KeyCase{"CtrlA", 'A', true, nullptr}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         ombrix_test::case_name<KeyCase>);
 
 // The frame's class as registered: the program's icon 104 and the window colour,
 // which the start replaces with dark grey once the movie is loaded.

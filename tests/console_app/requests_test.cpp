@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "case_name.h"
 #include "console_run.h"
 #include "run_checks.h"
 #include "windows_path.h"
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"send externalAppGetLocale", "send externalAppGetDecimalSeparator"},
                   {{"externalAppGetLocale", "<string>fr_FR</string>"},
                    {"externalAppGetDecimalSeparator", "<string>.</string>"}}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ombrix_test::case_name<ReplyCase>);
 
 // The locale name, and the separator of the language that the locale request
 // left for the separator request.
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "externalAppCreateFolder \"{root}\\there\"", "<true/>"},
         OperandCase{"FolderBelowAFile", "send externalAppCreateFolder \"{root}\\readme.txt\\sub\"",
                     "externalAppCreateFolder \"{root}\\readme.txt\\sub\"", "<false/>"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ombrix_test::case_name<OperandCase>);
 
 TEST(LongOperand, ThatDoesNotFitTheBufferGivesHelpTwoAndFolderFalse) {
   ConsoleRun run;
@@ -225,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "externalAppCreateFolder true"},
                       IgnoredCase{"HelpWithoutOperand", "send externalShowHelp", "externalShowHelp"},
                       IgnoredCase{"FolderWithoutOperand", "send externalAppCreateFolder", "externalAppCreateFolder"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    ombrix_test::case_name<IgnoredCase>);
 
 // The wheel: one call into the movie per turn, true for a turn towards the user.
 TEST(Wheel, CallsTheMovieWithTheDirection) {
