@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "counting_routines.h"
@@ -209,6 +211,31 @@ TEST_F(Vector, ResizeCutsOrPadsWithZeroBytes) {
     EXPECT_EQ(v.get_allocator() == side_a::allocator(), c.keeps_routines);
   }
 }
+
+// insert, and resize and pop_back through it, write elements as bytes: a vector
+// of values, whose elements are not trivially copyable, does not offer them.
+template <template <typename> class Operation, typename V, typename = void>
+struct offers : std::false_type {};
+template <template <typename> class Operation, typename V>
+struct offers<Operation, V, std::void_t<Operation<V>>> : std::true_type {};
+
+template <typename V>
+using resize_call = decltype(std::declval<V&>().resize(0));
+template <typename V>
+using pop_back_call = decltype(std::declval<V&>().pop_back());
+template <typename V>
+using fill_insert_call = decltype(std::declval<V&>().insert(nullptr, 0, std::declval<const typename V::value_type&>()));
+template <typename V>
+using range_insert_call = decltype(std::declval<V&>().insert(nullptr, std::declval<const typename V::value_type*>(),
+                                                             std::declval<const typename V::value_type*>()));
+
+template <template <typename> class Operation>
+constexpr bool for_bytes_only =
+    offers<Operation, vector<char>>::value && !offers<Operation, vector<any_regular_t>>::value;
+static_assert(for_bytes_only<resize_call>);
+static_assert(for_bytes_only<pop_back_call>);
+static_assert(for_bytes_only<fill_insert_call>);
+static_assert(for_bytes_only<range_insert_call>);
 
 TEST(VectorPopBack, RemovesTheLastByteAndKeepsTheBlock) {
   vector<char> v = default_bytes("abc", 3);

@@ -24,6 +24,11 @@ static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "32-bit or 64-bit pointe
 
 template <typename T>
 class vector {
+  // The operations that write new elements as bytes (insert, and resize and
+  // pop_back through it) take part only where T is trivially copyable.
+  template <typename U>
+  using for_bytes = std::enable_if_t<std::is_same_v<U, T> && std::is_trivially_copyable_v<U>, int>;
+
  public:
   using value_type = T;
   using size_type = std::size_t;
@@ -82,12 +87,14 @@ class vector {
   // The value arrives by value, so pushing an element of this vector is safe.
   void push_back(T x) { append(&x, &x + 1); }
 
+  template <typename U = T, for_bytes<U> = 0>
   void pop_back() {
     OMBRIX_ASSERT(!empty());
     resize(size() - 1);
   }
 
   // Cuts to n elements, or inserts value-initialised ones up to n.
+  template <typename U = T, for_bytes<U> = 0>
   void resize(size_type n) {
     if (n < size()) {
       erase(begin() + n, end());
@@ -98,12 +105,14 @@ class vector {
 
   // Inserts k copies of x before p; all copies carry x's value at the call,
   // even when x lies in this vector. Gives the position after them.
+  template <typename U = T, for_bytes<U> = 0>
   iterator insert(iterator p, size_type k, const T& x) {
     return insert_with(p, k, [x](T* dest, size_type from, size_type to) {
       std::fill(dest, dest + (to - from), x);
     });
   }
 
+  template <typename U = T, for_bytes<U> = 0>
   iterator insert(iterator p, const T* first, const T* last) {
     return insert_with(p, static_cast<size_type>(last - first),
                        [first](T* dest, size_type from, size_type to) {
