@@ -1,16 +1,21 @@
 // CreateProcessW, WaitForSingleObject, GetExitCodeProcess and CloseHandle, with
 // this test binary as the parent on the layer and the suite's child program
 // (or shell scripts, for children not built on the layer).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +49,8 @@ void copy_child(const std::string& to) {
 // Windows folders of the search.
 const ombrix_test::ProcessMachine machine("process", [](const std::string& root) {
   return "[system]\ntrace = " + root + "/trace.log\nsystem = " + root + "/system\nwindows = Z:" + root +
-         "/windows\n";
+         "/windows\n[drives]\nD = " + root + "/drive-d\n[share:\\\\fileserver\\deploy]\npath = " + root +
+         "/share\n";
 });
 
 // What the child recorded.
@@ -151,6 +157,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgvCase{u"--deploymentFile=\"Z:\\t m p\\\\deployment.xml\"",
                                {"--deploymentFile=Z:\\t m p\\\\deployment.xml"}}));
 
+// The first bytes of a file as a process of the user reads them; "" when it
+// cannot.
+std::string read_as(uid_t user, const std::string& path) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(1);
+    char buffer[4096];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const ssize_t n = fd < 0 ? 0 : ::read(fd, buffer, sizeof buffer);
+    ::_exit(n > 0 && ::write(fds[1], buffer, static_cast<std::size_t>(n)) == n ? 0 : 1);
+  }
+  ::close(fds[1]);
+  std::string text;
+  pollfd readable{fds[0], POLLIN, 0};
+  char buffer[4096];
+  for (ssize_t n; ::poll(&readable, 1, 10000) == 1 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
+bool appears_within_ten_seconds(const std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(path) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return fs::exists(path);
+}
+
+// ps and /proc/<pid>/cmdline show every user a process's argument area: a
+// program on the layer leaves only its name there, and still has its command
+// line and the arguments it was given.
+TEST_F(Process, ArgumentsAreClearedWhereOtherUsersReadThem) {
+  ::setenv("TEST_CHILD_END", "wait", 1);
+  fs::remove(record_path());
+  const std::u16string line = quoted_child() + u" -user=admin \"-password=s e c r e t\"";
+  ASSERT_EQ(start({line}), 0u);
+  ASSERT_TRUE(appears_within_ten_seconds(record_path()));  // written after the start-up
+  const Record r = read_record(record_path());
+  const std::string name = winlayer::utf16_to_utf8(child());
+  EXPECT_EQ(r.command_line, winlayer::utf16_to_utf8(line));
+  EXPECT_EQ(r.argv, (std::vector<std::string>{name, "-user=admin", "-password=s e c r e t"}));
+  const std::string arguments = "/proc/" + r.pid + "/cmdline";
+  const std::string seen_by_this_user = read_as(::geteuid(), arguments);
+  const std::string seen_by_another = ::geteuid() == 0 ? read_as(65534, arguments) : "";
+  ::kill(static_cast<pid_t>(info_.dwProcessId), SIGKILL);
+  finish();
+  const auto expect_the_name_alone = [&name](const std::string& seen) {
+    EXPECT_EQ(seen.substr(0, name.size() + 1), name + '\0');
+    EXPECT_EQ(seen.find_first_not_of('\0', name.size()), std::string::npos) << seen;
+  };
+  expect_the_name_alone(seen_by_this_user);
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can read as another user";
+  expect_the_name_alone(seen_by_another);
+}
+
 // --- the head of the command line ---------------------------------------------
 
 struct HeadCase {
@@ -220,6 +287,7 @@ struct ExtensionCase {
 
 class Extension : public Process, public ::testing::WithParamInterface<ExtensionCase> {};
 
+// The child names itself as it was named: by the name tried, ".exe" included.
 TEST_P(Extension, ExeIsAddedToANameWithoutOne) {
   const std::string folder = machine.root + "/ext";
   fs::remove_all(folder);
@@ -232,7 +300,58 @@ INSTANTIATE_TEST_SUITE_P(Cases, Extension,
                          ::testing::Values(ExtensionCase{{"tool.exe", "tool"}, u"tool", "tool.exe"},
                                            ExtensionCase{{"tool"}, u"tool", "tool"},
                                            ExtensionCase{{"tool.exe", "tool"}, u"tool.exe", "tool.exe"},
-                                           ExtensionCase{{"Setup.exe"}, u"setup.EXE", "Setup.exe"}));
+                                           ExtensionCase{{"Setup.exe"}, u"setup.EXE", "setup.EXE"}));
+
+// --- the program's own path ----------------------------------------------------
+
+struct ModuleCase {
+  const char* label;
+  std::string file;      // the program's Linux path below the machine's folder
+  std::u16string named;  // the name CreateProcessW is given; "{root}": the machine's folder on Z:
+  bool as_application;   // as lpApplicationName rather than the command line's head
+  std::u16string module; // what the child's GetModuleFileNameW gives
+};
+
+std::u16string with_root(std::u16string text) {
+  const auto at = text.find(u"{root}");
+  return at == std::u16string::npos ? text : text.replace(at, 6, WindowsPath(machine.root));
+}
+
+class ModulePath : public Process, public ::testing::WithParamInterface<ModuleCase> {};
+
+TEST_P(ModulePath, IsTheFullPathTheProgramWasNamedBy) {
+  const ModuleCase& c = GetParam();
+  copy_child(machine.root + "/" + c.file);
+  const std::u16string named = with_root(c.named);
+  const Record r = run_and_read(c.as_application ? Start{u"x", named.c_str()} : Start{u"\"" + named + u"\" x"});
+  EXPECT_EQ(r.module, winlayer::utf16_to_utf8(with_root(c.module)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModulePath,
+    ::testing::Values(
+        ModuleCase{"share", "share/named/Tool", u"\\\\fileserver\\deploy\\named\\Tool", false,
+                   u"\\\\fileserver\\deploy\\named\\Tool"},
+        ModuleCase{"share_as_written_with_exe", "share/exe/Tool.exe", u"\\\\FileServer\\deploy\\EXE\\tool", false,
+                   u"\\\\FileServer\\deploy\\EXE\\tool.exe"},
+        ModuleCase{"share_application_name", "share/app/Tool", u"\\\\fileserver\\deploy\\app\\Tool", true,
+                   u"\\\\fileserver\\deploy\\app\\Tool"},
+        ModuleCase{"drive_made_full", "drive-d/kit/Setup.exe", u"D:/kit\\..\\kit\\\\Setup.exe", false,
+                   u"D:\\kit\\Setup.exe"},
+        // Z: names the file too, where its own form would be D:'s.
+        ModuleCase{"z_beside_another_drive", "drive-d/kit/Setup.exe", u"{root}\\drive-d\\kit\\Setup.exe", false,
+                   u"{root}\\drive-d\\kit\\Setup.exe"}),
+    ombrix_test::case_name<ModuleCase>);
+
+// A foreign program that the parent named passes the parent's entries on to the
+// program it replaces itself with, under the same pid: that program's path is
+// not the one named, so it names itself by its own file.
+TEST_F(Process, APathNamingAnotherFileIsNotTaken) {
+  const std::string script = machine.root + "/share/relay.sh";
+  write_text(script, std::string("#!/bin/sh\nexec '") + TEST_CHILD + "'\n");
+  const Record r = run_and_read({u"\\\\fileserver\\deploy\\relay.sh"});
+  EXPECT_EQ(r.module, winlayer::utf16_to_utf8(child()));
+}
 
 struct FailureCase {
   const char* label;
@@ -382,6 +501,56 @@ TEST_F(Process, HandlesAreCheckedAndClosedOnce) {
   EXPECT_FALSE(CloseHandle(info_.hProcess));
   EXPECT_EQ(WaitForSingleObject(info_.hProcess, 0), WAIT_FAILED);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
+// Whether the process is still a child of this one: running, or ended and not
+// reaped (a zombie).
+bool is_child(DWORD pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const auto end_of_name = stat.rfind(')');
+  if (end_of_name == std::string::npos) return false;  // gone
+  std::istringstream fields(stat.substr(end_of_name + 2));
+  std::string state;
+  long parent = 0;
+  fields >> state >> parent;
+  return parent == ::getpid();
+}
+
+// Waits at most ten seconds until each child has ended and was reaped.
+bool all_reaped(const std::vector<DWORD>& pids) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    bool any_left = false;
+    for (DWORD pid : pids) any_left = any_left || is_child(pid);
+    if (!any_left) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+TEST_F(Process, ChildrenWhoseHandlesAreClosedAtOnceAreReaped) {
+  std::vector<DWORD> pids;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(start({quoted_child()}), 0u);
+    pids.push_back(info_.dwProcessId);
+    for (auto& handle : open_) EXPECT_TRUE(CloseHandle(handle));
+    open_.clear();
+  }
+  EXPECT_TRUE(all_reaped(pids));
+}
+
+// Reaped while its handles are open, without a wait: the handles keep the code.
+TEST_F(Process, AChildIsReapedWhenItEndsAndItsHandlesKeepTheCode) {
+  ::setenv("TEST_CHILD_END", "3010", 1);
+  ASSERT_EQ(start({quoted_child()}), 0u);
+  ASSERT_TRUE(all_reaped({info_.dwProcessId}));
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(info_.hProcess, &code));
+  EXPECT_EQ(code, 3010u);
+  EXPECT_EQ(WaitForSingleObject(info_.hProcess, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(info_.hThread, 0), WAIT_OBJECT_0);
 }
 
 // --- exit codes -----------------------------------------------------------------

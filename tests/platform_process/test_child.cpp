@@ -5,7 +5,8 @@
 // "ill", "fpe", "abort", or "wait" (waits to be killed, at most 60 seconds).
 //
 // Record lines: "pid=", "module=" (GetModuleFileNameW), "command line="
-// (GetCommandLineW), "cwd=", then one "argv=" line per argument of its main.
+// (GetCommandLineW), "cwd=", then one "argv=" line per argument the system gave
+// the program.
 #include <signal.h>
 #include <unistd.h>
 
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "win32.h"
@@ -28,18 +28,18 @@ std::string utf8(const WCHAR* text) {
   return out;
 }
 
-// The argument vector the system gave main, as /proc keeps it.
-std::string argv_lines() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string lines;
-  for (std::size_t start = 0; start < raw.size();) {
-    const auto end = raw.find('\0', start);
-    lines += "argv=" + raw.substr(start, end - start) + "\n";
-    start = end == std::string::npos ? raw.size() : end + 1;
-  }
+// The argument vector the system gave the program, copied before the layer's
+// start-up clears it: the C library calls the program's initialisers with it.
+std::string& given_argv_lines() {
+  static std::string lines;
   return lines;
 }
+
+void keep_argv(int argc, char** argv, char**) {
+  for (int i = 0; i < argc; ++i) given_argv_lines() += std::string("argv=") + argv[i] + "\n";
+}
+
+[[gnu::section(".init_array"), gnu::used]] void (*const keep_argv_at_start)(int, char**, char**) = keep_argv;
 
 void write_record(const char* path) {
   WCHAR module[MAX_PATH];
@@ -47,7 +47,7 @@ void write_record(const char* path) {
   char cwd[4096] = {};
   if (::getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
   const std::string record = "pid=" + std::to_string(::getpid()) + "\nmodule=" + utf8(module) +
-                             "\ncommand line=" + utf8(GetCommandLineW()) + "\ncwd=" + cwd + "\n" + argv_lines();
+                             "\ncommand line=" + utf8(GetCommandLineW()) + "\ncwd=" + cwd + "\n" + given_argv_lines();
   const std::string partial = std::string(path) + ".partial";
   std::ofstream(partial, std::ios::binary) << record;
   std::rename(partial.c_str(), path);

@@ -32,7 +32,12 @@ void WINAPI SetLastError(DWORD dwErrCode);
 LPWSTR WINAPI GetCommandLineW();
 
 // Writes the Windows path of the running program file (hModule null), or of the
-// loaded library that GetModuleHandleW gave hModule for, into the buffer. Returns its length without the NUL. A buffer that is too small gets the
+// loaded library that GetModuleHandleW gave hModule for, into the buffer. The
+// program's path is the full path that CreateProcessW of a parent on the layer
+// named it by (a share's \\server\share\... or a drive's, as given), when that
+// path reaches this very file; otherwise (searched for, started by a POSIX shell)
+// the Windows form of its Linux path. Returns its length without the NUL. A
+// buffer that is too small gets the
 // truncated path with a NUL, the result is nSize and the error
 // ERROR_INSUFFICIENT_BUFFER. Another module handle: 0 and ERROR_MOD_NOT_FOUND.
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);

@@ -66,8 +66,12 @@ typedef struct _PROCESS_INFORMATION {
 // then each folder of PATH.
 //
 // The child: its argument vector is the command line split by the C run-time's
-// rules; a child built on the layer sees the exact command line through
-// GetCommandLineW and hands its whole 32-bit exit code back. With
+// rules; it starts with no blocked and no ignored signals. A child built on the
+// layer sees the exact command line through GetCommandLineW, the full path it
+// was named by (for a name with a folder part, or lpApplicationName) through
+// GetModuleFileNameW, and hands its whole 32-bit exit code back. Each child is
+// reaped as soon as it ends, whether or not its handles are open; they keep its
+// exit code. With
 // STARTF_USESHOWWINDOW and SW_HIDE the child's standard streams go to /dev/null,
 // as its console window would be hidden; otherwise it shares the caller's.
 // lpEnvironment null gives the caller's environment; otherwise it is a block of
@@ -83,8 +87,9 @@ typedef struct _PROCESS_INFORMATION {
 // missing), ERROR_INVALID_NAME (the program's name holds a character that
 // Windows forbids in names), ERROR_ACCESS_DENIED, ERROR_BAD_FORMAT (not a
 // program), ERROR_DIRECTORY (lpCurrentDirectory not a folder, or a name Windows
-// forbids) or ERROR_INVALID_PARAMETER (no command line
-// and no application name, a null record).
+// forbids), ERROR_NOT_ENOUGH_MEMORY (no thread left to watch the child) or
+// ERROR_INVALID_PARAMETER (no command line and no application name, a null
+// record).
 BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine,
                            LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
                            BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,

@@ -6,12 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,17 +34,21 @@ extern char** environ;
 namespace winlayer {
 namespace {
 
-// A started child: its pid until it is reaped, then its exit code.
+// A started child. A watcher thread of its own reaps it as soon as it ends, so
+// that no child stays a zombie, whether or not handles to it are open, and
+// records its exit code for the handles. The watcher starts before the child, so
+// that a start never leaves a child without one.
 class ChildProcess {
  public:
-  ChildProcess(pid_t pid, UniqueFd exit_channel) : pid_(pid), exit_channel_(std::move(exit_channel)) {}
-  // A child still running when its last handle closes runs on, as on Windows.
-  ~ChildProcess() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reap(WNOHANG);
-  }
+  explicit ChildProcess(UniqueFd exit_channel) : exit_channel_(std::move(exit_channel)) {}
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts the watcher, which holds the child until it is reaped; false with
+  // errno set when no thread can be made.
+  static bool watch(const std::shared_ptr<ChildProcess>& child);
+  // Hands the watcher the started child, or -1 when the start failed.
+  void started(pid_t pid);
 
   pid_t pid() const { return pid_; }
   // True when the child ended within the time.
@@ -51,56 +56,66 @@ class ChildProcess {
   // STILL_ACTIVE while it runs.
   DWORD exit_code() {
     std::lock_guard<std::mutex> lock(mutex_);
-    reap(WNOHANG);
     return code_;
   }
 
  private:
-  bool reap(int options);  // with mutex_ held
+  void reap();  // the watcher's body
 
   std::mutex mutex_;
-  const pid_t pid_;
+  std::condition_variable changed_;
+  pid_t pid_ = 0;  // 0 until started; -1 when the start failed
   UniqueFd exit_channel_;
   bool ended_ = false;
   DWORD code_ = STILL_ACTIVE;
 };
 
-bool ChildProcess::reap(int options) {
-  if (ended_) return true;
+bool ChildProcess::watch(const std::shared_ptr<ChildProcess>& child) {
+  try {
+    std::thread([child] { child->reap(); }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    errno = ENOMEM;
+    return false;
+  }
+}
+
+void ChildProcess::started(pid_t pid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  pid_ = pid;
+  changed_.notify_all();
+}
+
+void ChildProcess::reap() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return pid_ != 0; });
+  if (pid_ < 0) return;
+  const pid_t pid = pid_;
+  lock.unlock();
   int status = 0;
   pid_t reaped;
   do {
-    reaped = ::waitpid(pid_, &status, options);
+    reaped = ::waitpid(pid, &status, 0);
   } while (reaped < 0 && errno == EINTR);
-  if (reaped == 0) return false;
+  lock.lock();
   DWORD reported = 0;
   const bool has_report = read_reported_exit_code(exit_channel_.get(), reported);
-  // reaped < 0: the system reaped it (SIGCHLD ignored); only a reported code is known.
+  // reaped < 0: the system reaped it (SIGCHLD ignored), or other code of the
+  // process did; only a reported code is known.
   code_ = reaped > 0 ? exit_code_from_status(status, has_report, reported) : has_report ? reported : 1;
   exit_channel_.reset();
   ended_ = true;
-  return true;
+  changed_.notify_all();
 }
 
 bool ChildProcess::wait(DWORD timeout) {
-  using namespace std::chrono;
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto ended = [this] { return ended_; };
   if (timeout == INFINITE) {
-    siginfo_t info{};  // waits without reaping, so that no lock is held meanwhile
-    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    return reap(0);
+    changed_.wait(lock, ended);
+    return true;
   }
-  const auto deadline = steady_clock::now() + milliseconds(timeout);
-  for (microseconds pause(200);; pause = std::min<microseconds>(pause * 2, milliseconds(10))) {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (reap(WNOHANG)) return true;
-    }
-    const auto now = steady_clock::now();
-    if (now >= deadline) return false;
-    std::this_thread::sleep_for(std::min<steady_clock::duration>(pause, deadline - now));
-  }
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout), ended);
 }
 
 class ProcessObject : public KernelObject {
@@ -127,6 +142,7 @@ std::shared_ptr<ChildProcess> child_of(HANDLE handle, bool threads_too) {
 struct StartRequest {
   std::string program;  // Linux path
   std::u16string command_line;
+  std::u16string module_path;            // the full Windows path it was named by; empty: searched for
   std::vector<std::string> environment;  // without channel entries
   std::string folder;                    // Linux path; empty: the caller's
   bool hidden = false;
@@ -202,7 +218,12 @@ std::vector<std::string> child_arguments(const std::u16string& command_line) {
 std::shared_ptr<ChildProcess> start(const StartRequest& request) {
   ChildChannel channel;
   UniqueFd null_fd(request.hidden ? ::open("/dev/null", O_RDWR | O_CLOEXEC) : -1);
-  if (!channel.open(request.command_line) || (request.hidden && !null_fd.valid())) {
+  if (!channel.open(request.command_line, request.module_path) || (request.hidden && !null_fd.valid())) {
+    set_error_from_errno(request.program);
+    return nullptr;
+  }
+  auto child = std::make_shared<ChildProcess>(channel.take_read_end());
+  if (!ChildProcess::watch(child)) {
     set_error_from_errno(request.program);
     return nullptr;
   }
@@ -214,22 +235,24 @@ std::shared_ptr<ChildProcess> start(const StartRequest& request) {
   plan.argv.push_back(nullptr);
   for (auto& entry : environment) plan.envp.push_back(entry.data());
   plan.envp.push_back(channel.command_line_entry().data());
+  plan.envp.push_back(channel.module_path_entry().data());
   plan.envp.push_back(channel.exit_code_entry().data());
   plan.envp.push_back(nullptr);
   protect_exit_channel();
   DWORD error = ERROR_SUCCESS;
   const pid_t pid = spawn(plan, channel, error);
+  child->started(pid);
   if (pid < 0) {
     SetLastError(error);
     return nullptr;
   }
-  return std::make_shared<ChildProcess>(pid, channel.take_read_end());
+  return child;
 }
 
 bool is_channel_entry(std::string_view entry) {
   const auto eq = entry.find('=');
   const std::string_view name = entry.substr(0, eq);
-  return name == kCommandLineVariable || name == kExitCodeVariable;
+  return name == kCommandLineVariable || name == kModulePathVariable || name == kExitCodeVariable;
 }
 
 // The caller's environment, or the block's "name=value" texts.
@@ -271,8 +294,8 @@ std::string show_name(const STARTUPINFOW& info) {
 // The program, folder and show state of a start; false with the last error set.
 bool prepare(LPCWSTR application, LPCWSTR folder, const STARTUPINFOW& info, StartRequest& request) {
   DWORD error = ERROR_SUCCESS;
-  request.program = application != nullptr ? find_named_program(application, error)
-                                           : find_program(request.command_line, error);
+  request.program = application != nullptr ? find_named_program(application, error, request.module_path)
+                                           : find_program(request.command_line, error, request.module_path);
   if (request.program.empty()) {
     SetLastError(error);
     return false;

@@ -1,6 +1,7 @@
 // Kernel functions that describe the running process and its machine: command
 // line, program file, modules and WOW64.
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -75,6 +76,29 @@ LoadedLibrary find_library(LPCWSTR name, HMODULE handle) {
   return lookup;
 }
 
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The program's path in the form its parent named it by, as Windows keeps the
+// form a module was loaded by (a share's, a drive's); taken only when it names
+// this very program file. Else, as for a program a POSIX shell started, the
+// Windows form of its Linux path.
+const std::u16string& program_windows_path() {
+  static const std::u16string path = [] {
+    std::u16string named;
+    std::string linux_path;
+    if (winlayer::take_passed_module_path(named) && winlayer::to_linux_path(named, linux_path) &&
+        same_file(linux_path, "/proc/self/exe")) {
+      return named;
+    }
+    return winlayer::to_windows_path(winlayer::program_file_linux_path());
+  }();
+  return path;
+}
+
 bool is_kernel_name(LPCWSTR name) {
   const std::u16string_view n(name);
   return winlayer::equal_ignoring_case(n, u"kernel32") || winlayer::equal_ignoring_case(n, u"kernel32.dll");
@@ -97,17 +121,17 @@ LPWSTR WINAPI GetCommandLineW() {
 }
 
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
-  std::string linux_path;
+  std::u16string path;
   if (hModule == nullptr || hModule == reinterpret_cast<HMODULE>(&program_module_tag)) {
-    linux_path = winlayer::program_file_linux_path();
+    path = program_windows_path();
   } else {
-    linux_path = find_library(nullptr, hModule).path;
+    const std::string linux_path = find_library(nullptr, hModule).path;
     if (linux_path.empty()) {
       SetLastError(ERROR_MOD_NOT_FOUND);
       return 0;
     }
+    path = winlayer::to_windows_path(linux_path);
   }
-  const std::u16string path = winlayer::to_windows_path(linux_path);
   if (nSize == 0) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;

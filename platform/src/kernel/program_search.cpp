@@ -76,7 +76,7 @@ std::string find_at_path(std::u16string_view file, DWORD& error) {
   return {};
 }
 
-std::string find_one(std::u16string_view name, DWORD& error) {
+std::string find_one(std::u16string_view name, DWORD& error, std::u16string& named_as) {
   if (!has_folder_part(name)) {
     if (has_forbidden_name_character(name)) {  // searched as it stands, not through to_linux_path
       error = ERROR_INVALID_NAME;
@@ -87,7 +87,10 @@ std::string find_one(std::u16string_view name, DWORD& error) {
   }
   for (const auto& file : file_name_candidates(name)) {
     std::string path = find_at_path(file, error);
-    if (!path.empty()) return path;
+    if (!path.empty()) {
+      named_as = full_path_name(file, current_windows_folder());
+      return path;
+    }
   }
   return {};
 }
@@ -127,11 +130,11 @@ bool has_folder_part(std::u16string_view name) {
   return name.size() >= 2 && name[1] == u':';
 }
 
-std::string find_program(std::u16string_view command_line, DWORD& error) {
+std::string find_program(std::u16string_view command_line, DWORD& error, std::u16string& named_as) {
   bool first = true;
   for (const auto& head : head_candidates(command_line)) {
     DWORD head_error = ERROR_FILE_NOT_FOUND;
-    std::string path = find_one(head, head_error);
+    std::string path = find_one(head, head_error, named_as);
     if (!path.empty()) return path;
     if (first) error = head_error;  // the failure reported is the shortest head's
     first = false;
@@ -140,12 +143,14 @@ std::string find_program(std::u16string_view command_line, DWORD& error) {
   return {};
 }
 
-std::string find_named_program(std::u16string_view name, DWORD& error) {
+std::string find_named_program(std::u16string_view name, DWORD& error, std::u16string& named_as) {
   if (name.empty()) {
     error = ERROR_PATH_NOT_FOUND;
     return {};
   }
-  return find_at_path(name, error);
+  std::string path = find_at_path(name, error);
+  if (!path.empty()) named_as = full_path_name(name, current_windows_folder());
+  return path;
 }
 
 }  // namespace winlayer

@@ -28,12 +28,15 @@ bool has_folder_part(std::u16string_view name);
 
 // The Linux path of the program of a command line by Windows' search (see
 // CreateProcessW). Empty when none is found, with error set to
-// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND.
-std::string find_program(std::u16string_view command_line, DWORD& error);
+// ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND. named_as: the full Windows path
+// of the name tried that found it, when the name has a folder part; empty when
+// the program was searched for.
+std::string find_program(std::u16string_view command_line, DWORD& error, std::u16string& named_as);
 
 // The Linux path of a program named as it stands (lpApplicationName): no search
-// and no extension. Empty with error set when it is not a file.
-std::string find_named_program(std::u16string_view name, DWORD& error);
+// and no extension. Empty with error set when it is not a file. named_as: the
+// name's full Windows path.
+std::string find_named_program(std::u16string_view name, DWORD& error, std::u16string& named_as);
 
 }  // namespace winlayer
 

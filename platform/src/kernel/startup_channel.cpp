@@ -42,13 +42,19 @@ void stamp_pid(std::string& entry, pid_t pid) {
   }
 }
 
+bool take_passed_text(const char* variable, std::u16string& text) {
+  const char* value = value_for_this_process(variable);
+  if (value == nullptr) return false;
+  text = utf8_to_utf16(value);
+  return true;
+}
+
 }  // namespace
 
-bool take_passed_command_line(std::u16string& line) {
-  const char* value = value_for_this_process(kCommandLineVariable);
-  if (value == nullptr) return false;
-  line = utf8_to_utf16(value);
-  return true;
+bool take_passed_command_line(std::u16string& line) { return take_passed_text(kCommandLineVariable, line); }
+
+bool take_passed_module_path(std::u16string& path) {
+  return take_passed_text(kModulePathVariable, path) && !path.empty();
 }
 
 void report_exit_code(DWORD code) {
@@ -68,19 +74,21 @@ void protect_exit_channel() {
   (void)protected_once;
 }
 
-bool ChildChannel::open(std::u16string_view command_line) {
+bool ChildChannel::open(std::u16string_view command_line, std::u16string_view module_path) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
   read_end_ = UniqueFd(fds[0]);
   write_end_ = UniqueFd(fds[1]);
   if (::fcntl(read_end_.get(), F_SETFL, O_NONBLOCK) != 0) return false;
   command_line_entry_ = entry_with_blank_pid(kCommandLineVariable, utf16_to_utf8(command_line));
+  module_path_entry_ = entry_with_blank_pid(kModulePathVariable, utf16_to_utf8(module_path));
   exit_code_entry_ = entry_with_blank_pid(kExitCodeVariable, std::to_string(write_end_.get()));
   return true;
 }
 
 void ChildChannel::prepare_in_child(pid_t pid) {
   stamp_pid(command_line_entry_, pid);
+  stamp_pid(module_path_entry_, pid);
   stamp_pid(exit_code_entry_, pid);
   ::fcntl(write_end_.get(), F_SETFD, 0);
 }

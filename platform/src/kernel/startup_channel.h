@@ -1,5 +1,6 @@
 // What a parent on the layer hands a child on the layer besides argv: the exact
-// command line and a descriptor for the whole 32-bit exit code. Each environment
+// command line, the path it named the program by, and a descriptor for the whole
+// 32-bit exit code. Each environment
 // entry starts with the pid of the process it is meant for, so that an entry
 // that a foreign program passes on to its own children is ignored there.
 // Both sides live here: the child's (reading its command line, reporting its
@@ -18,6 +19,7 @@
 namespace winlayer {
 
 constexpr const char kCommandLineVariable[] = "WINLAYER_COMMAND_LINE";  // "<pid>:<UTF-8 command line>"
+constexpr const char kModulePathVariable[] = "WINLAYER_MODULE_PATH";   // "<pid>:<UTF-8 Windows path>"
 constexpr const char kExitCodeVariable[] = "WINLAYER_EXIT_FD";          // "<pid>:<descriptor>"
 constexpr int kPidDigits = 10;  // the pid field's width, zero-padded
 
@@ -25,6 +27,11 @@ constexpr int kPidDigits = 10;  // the pid field's width, zero-padded
 
 // The command line that the parent passed, when it was meant for this process.
 bool take_passed_command_line(std::u16string& line);
+
+// The full Windows path that the parent named the program by, when it passed
+// one meant for this process; it is the caller's to check that it names this
+// process's program.
+bool take_passed_module_path(std::u16string& path);
 
 // Hands the whole exit code to a parent on the layer, when one listens.
 void report_exit_code(DWORD code);
@@ -39,15 +46,17 @@ void protect_exit_channel();
 // stamp_child_pid fills them in.
 class ChildChannel {
  public:
-  // Opens the exit-code pipe; false with errno set when it cannot.
-  bool open(std::u16string_view command_line);
+  // Opens the exit-code pipe; false with errno set when it cannot. module_path:
+  // the full Windows path the program was named by, empty when it was searched for.
+  bool open(std::u16string_view command_line, std::u16string_view module_path);
 
   // The "name=value" entries for the child's environment.
   std::string& command_line_entry() { return command_line_entry_; }
+  std::string& module_path_entry() { return module_path_entry_; }
   std::string& exit_code_entry() { return exit_code_entry_; }
 
   // In the forked child, before exec; async-signal-safe: writes the pid into
-  // both entries and lets the write end of the pipe survive exec.
+  // the entries and lets the write end of the pipe survive exec.
   void prepare_in_child(pid_t pid);
 
   // In the parent after the fork: closes its copy of the child's end.
@@ -58,6 +67,7 @@ class ChildChannel {
 
  private:
   std::string command_line_entry_;
+  std::string module_path_entry_;
   std::string exit_code_entry_;
   UniqueFd read_end_;
   UniqueFd write_end_;
