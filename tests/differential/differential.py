@@ -72,6 +72,7 @@ class Scenario:
     args: list = field(default_factory=list)
     setup_end: str = "0"
     image: bool = False        # an installation image beside Setup.exe
+    share: str = None          # folder below the run's folder that \\fileserver\deploy reaches, None for none
 
 
 SCENARIOS = [
@@ -113,6 +114,9 @@ SCENARIOS = [
     Scenario("clean-up-of-the-image",
              description=description("kit", info='processorFamily="All" deleteInstallationImage="true"'),
              setup="package/kit", image=True),
+    Scenario("setup-on-a-share-with-clean-up",
+             description=description("kit", info='processorFamily="All" deleteInstallationImage="true"'),
+             setup="share/pkg", image=True, share="share", args=["-server=\\\\fileserver\\deploy\\pkg"]),
     Scenario("clean-up-of-missing-entries",
              description=description("kit", info='processorFamily="All" deleteInstallationImage="true"'),
              setup="package/kit"),
@@ -142,7 +146,7 @@ class Layer(Side):
     def __init__(self, bin_dir):
         super().__init__("layer", bin_dir, "", "diff_setup")
 
-    def prepare(self, root):
+    def prepare(self, root, share):
         # The machine that Wine's 32-bit prefix describes to a 32-bit program, and
         # its 64-bit prefix to a 64-bit one, with drive C: of the run's own.
         drive_c = root.parent / (root.name + "-drive-c")
@@ -150,8 +154,9 @@ class Layer(Side):
         for folder in ("Program Files", "windows"):
             (drive_c / folder).mkdir(parents=True, exist_ok=True)
         profile = root.parent / (root.name + "-machine.ini")
+        shares = f"[share:\\\\fileserver\\deploy]\npath = {root / share}\n" if share else ""
         profile.write_text("[system]\nwow64 = false\nprogram_files = C:\\Program Files\nwindows = C:\\windows\n"
-                           f"system = {self.bin_dir}\n[drives]\nC = {drive_c}\n")
+                           f"system = {self.bin_dir}\n[drives]\nC = {drive_c}\n" + shares)
         return {"WINLAYER_MACHINE": str(profile), "TMP": str(root / "tmp")}
 
     def command(self, program, args):
@@ -163,7 +168,13 @@ class Wine(Side):
         super().__init__("wine", bin_dir, ".exe", "DiffSetup")
         self.loader = loader
 
-    def prepare(self, root):
+    def prepare(self, root, share):
+        # Wine reaches \\server\share through the prefix's dosdevices/unc/server/share.
+        unc = Path(os.environ["WINEPREFIX"]) / "dosdevices" / "unc" / "fileserver"
+        unc.mkdir(parents=True, exist_ok=True)
+        (unc / "deploy").unlink(missing_ok=True)
+        if share:
+            (unc / "deploy").symlink_to(root / share)
         # The prefix's TEMP and TMP read %DIFF_TEMP% (scripts/test-differential.sh).
         return {"DIFF_TEMP": windows_path(root / "tmp")}
 
@@ -229,7 +240,7 @@ def observe(scenario, side, source_dir, work):
     runner = lay_out(scenario, side, source_dir, root)
     record = root / "setup-record"
     env = dict(os.environ, DIFF_SETUP_RECORD=windows_path(record), DIFF_SETUP_END=scenario.setup_end)
-    env.update(side.prepare(root))
+    env.update(side.prepare(root, scenario.share))
     # Output goes to files, not pipes: a process that Wine starts on the side may
     # hold a pipe open long after the program has ended.
     out_path, err_path = root.parent / (side.name + ".out"), root.parent / (side.name + ".err")

@@ -282,18 +282,17 @@ INSTANTIATE_TEST_SUITE_P(Folders, SearchOrder, ::testing::Range(0, 5));
 struct ExtensionCase {
   std::vector<std::string> files;
   std::u16string name;
-  std::string runs;
+  std::string runs_as;  // the name tried that found the program, as the child names itself
 };
 
 class Extension : public Process, public ::testing::WithParamInterface<ExtensionCase> {};
 
-// The child names itself as it was named: by the name tried, ".exe" included.
 TEST_P(Extension, ExeIsAddedToANameWithoutOne) {
   const std::string folder = machine.root + "/ext";
   fs::remove_all(folder);
   for (const auto& file : GetParam().files) copy_child(folder + "/" + file);
   const Record r = run_and_read({WindowsPath(folder) + u"\\" + GetParam().name});
-  EXPECT_EQ(r.module, winlayer::utf16_to_utf8(WindowsPath(folder + "/" + GetParam().runs)));
+  EXPECT_EQ(r.module, winlayer::utf16_to_utf8(WindowsPath(folder + "/" + GetParam().runs_as)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Extension,
