@@ -120,6 +120,40 @@ TEST_F(KernelFile, NamesWithACharacterWindowsForbidsReachNoFile) {
   }
 }
 
+// The same characters in a name that a later ".." removes: the text is refused
+// as given, though it resolves to the existing data.bin or to a new file beside
+// it. The first path ends a quoted argument and opens two more.
+TEST_F(KernelFile, ANameWithACharacterWindowsForbidsCountsBeforeDotDotResolves) {
+  const std::string hidden[] = {"data.bin\" \"Z:/etc\" \"x/../..", "a\"b/..", "a<b/..", "a>b/..", "a|b/..",
+                                "a?b/..", "a*b/..", "a:b/..", "tab\tname/.."};
+  for (const std::string& name : hidden) {
+    SCOPED_TRACE(name);
+    const WString existing = WindowsPath(folder_.file(name + "/data.bin"));
+    const WString created = WindowsPath(folder_.file(name + "/new.bin"));
+    const struct {
+      const WCHAR* path;
+      DWORD access;
+      DWORD disposition;
+    } opens[] = {{existing.c_str(), GENERIC_READ, OPEN_EXISTING},
+                 {existing.c_str(), GENERIC_WRITE, CREATE_ALWAYS},
+                 {created.c_str(), GENERIC_WRITE, CREATE_NEW}};
+    for (const auto& open : opens) {
+      SetLastError(ERROR_SUCCESS);
+      EXPECT_FALSE(Handle(CreateFileW(open.path, open.access, 0, nullptr, open.disposition, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr))
+                       .valid());
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    }
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(DeleteFileW(existing.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_EQ(_wfopen(existing.c_str(), u"w"), nullptr);
+    EXPECT_EQ(ombrix_test::read_file(file_), "0123456789");
+    struct stat st {};
+    EXPECT_NE(::lstat(folder_.file("new.bin").c_str(), &st), 0);
+  }
+}
+
 struct DispositionCase {
   DWORD disposition;
   bool exists_before;

@@ -382,6 +382,17 @@ std::string forbidden_name_with_folder(const std::string& root) {
   return root + "/forbidden/what?.exe";
 }
 
+// The same with the name that Windows forbids before a "..": the text resolves
+// to a program that exists.
+std::string quotes_before_dot_dot(const std::string& root) {
+  copy_child(root + "/hidden/Setup.exe");
+  return root + "/hidden/Setup.exe\" \"x/../../hidden/Setup.exe";
+}
+std::string pipe_before_dot_dot(const std::string& root) {
+  copy_child(root + "/hidden/Setup.exe");
+  return root + "/a|b/../hidden/Setup.exe";
+}
+
 class StartFailure : public Process, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(StartFailure, GivesTheWindowsError) {
@@ -399,6 +410,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartFailure,
                                            FailureCase{"forbidden_name_searched", forbidden_name_searched,
                                                        ERROR_INVALID_NAME},
                                            FailureCase{"forbidden_name_with_folder", forbidden_name_with_folder,
+                                                       ERROR_INVALID_NAME},
+                                           FailureCase{"quotes_before_dot_dot", quotes_before_dot_dot,
+                                                       ERROR_INVALID_NAME},
+                                           FailureCase{"pipe_before_dot_dot", pipe_before_dot_dot,
                                                        ERROR_INVALID_NAME}),
                          ombrix_test::case_name<FailureCase>);
 

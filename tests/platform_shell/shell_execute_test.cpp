@@ -165,7 +165,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"other_operation", "notes.txt", u"print", SE_ERR_NOASSOC, ERROR_NO_ASSOCIATION},
         FailureCase{"associated_program_missing", "page.md", u"open", SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
         // A name Windows forbids, which would end the file's quoted argument.
-        FailureCase{"quote_in_the_name", "q\" \"--inj.txt", u"open", SE_ERR_FNF, ERROR_INVALID_NAME}),
+        FailureCase{"quote_in_the_name", "q\" \"--inj.txt", u"open", SE_ERR_FNF, ERROR_INVALID_NAME},
+        // Such names that a ".." removes: the file exists, and the command line
+        // would hold the text as given, with two more arguments in the first.
+        FailureCase{"quotes_before_dot_dot", "notes.txt\" \"Z:/etc/passwd\" \"x/../../../notes.txt", u"open",
+                    SE_ERR_FNF, ERROR_INVALID_NAME},
+        FailureCase{"wildcard_before_dot_dot", "*/../notes.txt", u"open", SE_ERR_FNF, ERROR_INVALID_NAME},
+        FailureCase{"colon_before_dot_dot", "a:b/../notes.txt", u"open", SE_ERR_FNF, ERROR_INVALID_NAME}),
     ombrix_test::case_name<FailureCase>);
 
 }  // namespace

@@ -61,7 +61,8 @@ DWORD WINAPI GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lp
 // ERROR_ACCESS_DENIED; a file that a handle holds open without FILE_SHARE_DELETE:
 // ERROR_SHARING_VIOLATION; an empty path: ERROR_PATH_NOT_FOUND; a path with a
 // character that Windows forbids in names (< > : " | ? * or a control
-// character, after the drive), whether or not Linux holds such a file:
+// character, after the drive) anywhere in its text as given, a name that a
+// later ".." removes included, whether or not Linux holds such a file:
 // ERROR_INVALID_NAME, as for every function of the layer that takes a path.
 BOOL WINAPI DeleteFileW(LPCWSTR lpFileName);
 

@@ -84,8 +84,9 @@ typedef struct _PROCESS_INFORMATION {
 // Success: TRUE and lpProcessInformation with a process and a thread handle (close
 // both with CloseHandle) and the process id. Failure: FALSE with
 // ERROR_FILE_NOT_FOUND (no program found), ERROR_PATH_NOT_FOUND (its folder
-// missing), ERROR_INVALID_NAME (the program's name holds a character that
-// Windows forbids in names), ERROR_ACCESS_DENIED, ERROR_BAD_FORMAT (not a
+// missing), ERROR_INVALID_NAME (the program's name, as the command line or
+// lpApplicationName gives it, holds a character that Windows forbids in names,
+// also before a ".."), ERROR_ACCESS_DENIED, ERROR_BAD_FORMAT (not a
 // program), ERROR_DIRECTORY (lpCurrentDirectory not a folder, or a name Windows
 // forbids), ERROR_NOT_ENOUGH_MEMORY (no thread left to watch the child) or
 // ERROR_INVALID_PARAMETER (no command line and no application name, a null

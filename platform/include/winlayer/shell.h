@@ -78,8 +78,9 @@ int WINAPI SHCreateDirectoryExW(HWND hwnd, LPCWSTR pszPath, const SECURITY_ATTRI
 // lpParameters is not used. lpOperation is "open" (any case) or null, which
 // means "open". The owner window is not used. Returns a value above 32 on
 // success. Failure, with the matching error for GetLastError: SE_ERR_FNF, the
-// file (or a null or empty name) does not exist, or its name holds a character
-// that Windows forbids (ERROR_INVALID_NAME: nothing is started); SE_ERR_PNF, a folder on its path
+// file (or a null or empty name) does not exist, or its text as given holds a
+// character that Windows forbids in names, also before a ".." that would remove
+// it (ERROR_INVALID_NAME: nothing is started); SE_ERR_PNF, a folder on its path
 // does not; SE_ERR_NOASSOC (ERROR_NO_ASSOCIATION), no entry for its extension, or
 // another operation; else the program's start failure: SE_ERR_FNF, SE_ERR_PNF
 // (also for an lpDirectory that is not a folder), SE_ERR_ACCESSDENIED,

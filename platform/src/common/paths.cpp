@@ -257,8 +257,11 @@ bool to_linux_path(std::u16string_view windows_path, std::string& linux_path) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return false;
   }
+  // The text as given: resolving ".." drops the names before it, and a caller
+  // may build a command line from that text. The full path adds the current
+  // folder's names.
   const std::u16string full = full_path_name(windows_path, current_windows_folder());
-  if (has_forbidden_name_character(full)) {
+  if (has_forbidden_name_character(windows_path) || has_forbidden_name_character(full)) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }

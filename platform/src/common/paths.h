@@ -55,11 +55,12 @@ std::string windows_form_of(std::string_view linux_path, const std::map<char, st
 std::string match_existing_case(const std::string& linux_path);
 
 // The whole rule with the profile: the full path, its translation and case
-// matching. An empty path fails with ERROR_PATH_NOT_FOUND; a full path with a
-// character Windows forbids in names with ERROR_INVALID_NAME, so that no such
-// name reaches a file or a command line, even where Linux allows it (a current
-// folder that holds one included). On failure sets the thread's last error and
-// returns false.
+// matching. An empty path fails with ERROR_PATH_NOT_FOUND; a path with a
+// character Windows forbids in names fails with ERROR_INVALID_NAME, so that no
+// such name reaches a file or a command line, even where Linux allows it. The
+// text is checked as given, before "." and ".." resolve ("a\"b\..\c" is
+// refused, not taken as "c"), and joined to the current folder, whose names are
+// checked too. On failure sets the thread's last error and returns false.
 bool to_linux_path(std::u16string_view windows_path, std::string& linux_path);
 bool to_linux_path(std::string_view windows_path_utf8, std::string& linux_path);
 
