@@ -3,6 +3,7 @@
 // and the calls it makes into the movie.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -176,6 +177,29 @@ INSTANTIATE_TEST_SUITE_P(
         OperandCase{"FolderBelowAFile", "send externalAppCreateFolder \"{root}\\readme.txt\\sub\"",
                     "externalAppCreateFolder \"{root}\\readme.txt\\sub\"", "<false/>"}),
     ombrix_test::case_name<OperandCase>);
+
+// A help file name whose quotes a ".." after them would remove: it resolves to
+// the associated readme.txt, but as written it would give the viewer a second
+// file and a third argument. It counts as a missing file; nothing is started.
+TEST(HelpOperand, WithQuotesBeforeADotDotStartsNothing) {
+  ConsoleRun run;
+  const std::string root = run.box().root();
+  ombrix_test::write_file(root + "/readme.txt", "help\n");
+  ombrix_test::write_file(root + "/secret.txt", "not to be opened\n");
+  run.profile("[associations]\n.txt = Z:\\bin\\true\n");
+  std::string climb;  // above "<root>\secret.txt\" \"x" and "readme.txt\" \"Z:", to <root>
+  for (std::size_t depth = std::count(root.begin(), root.end(), '/') + 2; depth > 0; --depth) climb += "..\\";
+  const std::string file = WindowsPathUtf8(root) + "\\readme.txt\" \"" + WindowsPathUtf8(root) + "\\secret.txt\" \"x\\" +
+                           climb + "readme.txt";
+  ASSERT_LT(file.size(), 260u);  // within the console's buffer, so that it reaches ShellExecuteW
+  std::string operand = "\"";  // as the script and the transcript write it
+  for (const char c : file) operand += c == '\\' || c == '"' ? std::string{'\\', c} : std::string(1, c);
+  operand += "\"";
+  const auto result = run.run({"send externalShowHelp " + operand, "close"});
+  ASSERT_TRUE(ombrix_test::ended_with(result, 0));
+  EXPECT_EQ(reply_of(run.transcript(), "externalShowHelp " + operand), "<number>1</number>");
+  EXPECT_EQ(console_test::starting_with(run.trace(), "process started"), Lines{});
+}
 
 TEST(LongOperand, ThatDoesNotFitTheBufferGivesHelpTwoAndFolderFalse) {
   ConsoleRun run;
