@@ -116,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
         FullPathCase{u"Setup.exe\\", u"C:\\kit", u"C:\\kit\\Setup.exe\\"},
         FullPathCase{u"\\\\?\\C:\\a\\..\\b. ", u"Z:\\work", u"\\\\?\\C:\\a\\..\\b. "}));
 
+TEST(IsFullPath, NeedsADriveAndItsRootOrTwoSeparators) {
+  for (const char16_t* full : {u"C:\\a", u"c:/a", u"C:\\", u"\\\\server\\share\\a", u"//server/share", u"\\\\?\\C:\\a"}) {
+    EXPECT_TRUE(winlayer::is_full_path(full)) << winlayer::utf16_to_utf8(full);
+  }
+  for (const char16_t* relative : {u"C:a", u"C:", u"\\a", u"/a", u"a\\b", u"1:\\a", u""}) {
+    EXPECT_FALSE(winlayer::is_full_path(relative)) << winlayer::utf16_to_utf8(relative);
+  }
+}
+
 struct NameCase {
   std::u16string path;
   bool forbidden;

@@ -79,9 +79,8 @@ std::vector<std::basic_string_view<Char>> resolved_components(std::basic_string_
 
 // The path joined to the current folder, before its components resolve.
 std::u16string absolute_form(std::u16string_view path, std::u16string_view current) {
-  if (is_unc(path)) return std::u16string(path);
+  if (is_full_path(path)) return std::u16string(path);
   if (has_drive(path)) {
-    if (path.size() > 2 && is_separator(path[2])) return std::u16string(path);
     const bool current_drive = has_drive(current) && ascii_upper(current[0]) == ascii_upper(path[0]);
     const std::u16string folder(current_drive ? current : path.substr(0, 2));
     return path.size() == 2 && current_drive ? folder : folder + u"\\" + std::u16string(path.substr(2));
@@ -170,6 +169,10 @@ std::u16string full_path_name(std::u16string_view path, std::u16string_view curr
   const bool drive_root = parts.empty() && !is_unc(view);
   if (drive_root || (!rest.empty() && is_separator(rest.back()))) out += u'\\';
   return out;
+}
+
+bool is_full_path(std::u16string_view path) {
+  return is_unc(path) || (has_drive(path) && path.size() > 2 && is_separator(path[2]));
 }
 
 bool has_forbidden_name_character(std::u16string_view path) {

@@ -25,6 +25,11 @@ namespace winlayer {
 // separator stays. "\\?\" paths are taken as they stand.
 std::u16string full_path_name(std::u16string_view path, std::u16string_view current_folder);
 
+// Pure: true when the path is full as it stands, whatever the current folder: a
+// drive with a separator after it ("C:\", "C:/"), or two separators in front
+// (a share, "\\?\"). "C:x", "\x" and "x" lie on the current drive or folder.
+bool is_full_path(std::u16string_view path);
+
 // Pure: true when a name in the path holds a character that Windows forbids in
 // file names: < > : " | ? * or a control character. A leading "\\?\" and the
 // drive's colon are no part of a name.

@@ -64,11 +64,11 @@ std::string command_for(const std::string& file, bool folder, LPCWSTR parameters
   return program.empty() ? std::string() : quoted(program) + " " + quoted(file);
 }
 
-// The file as a full Windows path, as the started program receives it.
-std::string full_path(const std::string& file, const std::string& linux_path) {
-  const bool absolute = (file.size() >= 3 && file[1] == ':' && (file[2] == '\\' || file[2] == '/')) ||
-                        file.rfind("\\\\", 0) == 0;
-  return absolute ? file : winlayer::utf16_to_utf8(winlayer::to_windows_path(linux_path));
+// The file as a full Windows path, as the started program receives it: as
+// given when it is one, else the Windows form of where it was found.
+std::string full_path(std::u16string_view file, const std::string& linux_path) {
+  return winlayer::utf16_to_utf8(winlayer::is_full_path(file) ? std::u16string(file)
+                                                              : winlayer::to_windows_path(linux_path));
 }
 
 HINSTANCE start(const std::string& command_line, LPCWSTR directory, int show) {
@@ -92,12 +92,11 @@ HINSTANCE start(const std::string& command_line, LPCWSTR directory, int show) {
 HINSTANCE WINAPI ShellExecuteW(HWND, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR lpParameters,
                                LPCWSTR lpDirectory, int nShowCmd) {
   if (lpFile == nullptr || *lpFile == u'\0') return fail(ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
-  const std::string file = winlayer::utf16_to_utf8(lpFile);
   std::string linux_path;
-  if (!winlayer::to_linux_path(file, linux_path)) return fail_with(GetLastError());
+  if (!winlayer::to_linux_path(std::u16string_view(lpFile), linux_path)) return fail_with(GetLastError());
   struct stat st {};
   if (::stat(linux_path.c_str(), &st) != 0) return fail_with(winlayer::error_from_errno(errno, linux_path));
-  const std::string command = command_for(full_path(file, linux_path), S_ISDIR(st.st_mode), lpParameters);
+  const std::string command = command_for(full_path(lpFile, linux_path), S_ISDIR(st.st_mode), lpParameters);
   if (command.empty() || !is_open(lpOperation)) return fail(ERROR_NO_ASSOCIATION, SE_ERR_NOASSOC);
   return start(command, lpDirectory, nShowCmd);
 }
