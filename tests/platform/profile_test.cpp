@@ -177,6 +177,18 @@ TEST(Profile, LanguagesAreIdentifiersUpTo0xFFFFElseTheDefault) {
   }
 }
 
+TEST(Profile, FileTypesAndTheApplicationDataFolderAreReadAsWritten) {
+  const auto p = winlayer::Profile::from_ini(winlayer::IniFile::parse("[Associations]\n"
+                                                                      ".TXT = Z:\\bin\\viewer  ; text\n"
+                                                                      "Folder = Z:\\bin\\browser\n"
+                                                                      "[FOLDERS]\n"
+                                                                      "AppData = D:\\Profiles\\Tom\n"),
+                                             "");
+  EXPECT_EQ(p.associations,
+            (std::map<std::string, std::string>{{".txt", "Z:\\bin\\viewer"}, {"folder", "Z:\\bin\\browser"}}));
+  EXPECT_EQ(p.appdata, "D:\\Profiles\\Tom");
+}
+
 struct DriveCCase {
   const char* profile_path;
   const char* xdg_data_home;

@@ -3,6 +3,7 @@
 
 #include "text.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -41,6 +42,11 @@ Number number_in(const IniFile& ini, std::string_view section, std::string_view 
                  unsigned long high, Number fallback) {
   const std::optional<unsigned long> value = parse_number(ini.get(section, key));
   return value && *value >= low && *value <= high ? static_cast<Number>(*value) : fallback;
+}
+
+std::string user_name() {
+  const passwd* account = ::getpwuid(::getuid());
+  return account != nullptr ? account->pw_name : "User";
 }
 
 std::string read_file(const std::string& path) {
@@ -90,6 +96,11 @@ std::string IniFile::get(std::string_view section, std::string_view key, std::st
 bool IniFile::has(std::string_view section, std::string_view key) const {
   const Section* s = find(section);
   return s != nullptr && s->values.count(ascii_lower(key)) != 0;
+}
+
+std::map<std::string, std::string> IniFile::values(std::string_view section) const {
+  const Section* s = find(section);
+  return s == nullptr ? std::map<std::string, std::string>() : s->values;
 }
 
 std::vector<std::string> IniFile::sections() const {
@@ -156,7 +167,6 @@ std::string default_temp_folder(const Environment& environment) {
 
 Profile Profile::from_ini(const IniFile& ini, std::string_view profile_path, const Environment& environment) {
   Profile p;
-  p.ini = ini;
   p.wow64 = parse_bool(ini.get("system", "wow64"), p.wow64);
   p.has_iswow64process = parse_bool(ini.get("system", "iswow64process"), p.has_iswow64process);
   p.program_files = ini.get("system", "program_files", p.wow64 ? "C:\\Program Files (x86)" : "C:\\Program Files");
@@ -169,6 +179,8 @@ Profile Profile::from_ini(const IniFile& ini, std::string_view profile_path, con
   p.ui_language = number_in(ini, "locale", "ui_language", 0, 0xFFFF, p.ui_language);
   p.system_language = number_in(ini, "locale", "system_language", 0, 0xFFFF, p.system_language);
   p.user_locale = number_in(ini, "locale", "user_locale", 0, 0xFFFF, p.system_language);
+  p.appdata = ini.get("folders", "appdata", "C:\\Users\\" + user_name() + "\\AppData\\Roaming");
+  p.associations = ini.values("associations");
   for (char letter = 'A'; letter <= 'Y'; ++letter) {
     const std::string key(1, letter);
     if (ini.has("drives", key)) p.drives[letter] = ini.get("drives", key);

@@ -22,6 +22,9 @@ class IniFile {
   // The value, or fallback when the section or key is missing.
   std::string get(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
   bool has(std::string_view section, std::string_view key) const;
+  // The keys of a section, folded to lower case, with their values; empty
+  // without the section.
+  std::map<std::string, std::string> values(std::string_view section) const;
   // Section names in file order, as written.
   std::vector<std::string> sections() const;
 
@@ -62,7 +65,11 @@ struct Profile {
   WORD ui_language = 0x0409;       // 0: the profile gives no interface language
   WORD system_language = 0x0409;
   WORD user_locale = 0x0409;       // default: system_language
-  IniFile ini;                 // for keys that other groups read
+  // [folders] appdata: CSIDL_APPDATA; default C:\Users\<the Linux user's name>\AppData\Roaming.
+  std::string appdata;
+  // [associations]: a file type (".txt", or "folder"), in lower case -> the
+  // program that opens it. A type without an entry has no association.
+  std::map<std::string, std::string> associations;
 
   // Reads the keys; environment looks up the variables that default folders use
   // (none when empty).

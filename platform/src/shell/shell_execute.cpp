@@ -60,8 +60,10 @@ std::string command_for(const std::string& file, bool folder, LPCWSTR parameters
                ? quoted(file)
                : quoted(file) + " " + winlayer::utf16_to_utf8(parameters);
   }
-  const std::string program = winlayer::profile().ini.get("associations", folder ? "folder" : extension);
-  return program.empty() ? std::string() : quoted(program) + " " + quoted(file);
+  const auto& associations = winlayer::profile().associations;
+  const auto program = associations.find(folder ? "folder" : extension);
+  if (program == associations.end() || program->second.empty()) return {};
+  return quoted(program->second) + " " + quoted(file);
 }
 
 // The file as a full Windows path, as the started program receives it: as

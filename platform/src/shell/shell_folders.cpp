@@ -1,9 +1,6 @@
 // Shell special folders: the folders that SHGetSpecialFolderPathW names by their
 // CSIDL, taken from the machine profile. Only the table of folders and their
 // creation live here.
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
@@ -23,14 +20,7 @@ struct SpecialFolder {
 
 std::string program_files() { return winlayer::profile().program_files; }
 
-std::string user_name() {
-  const passwd* account = ::getpwuid(::getuid());
-  return account != nullptr ? account->pw_name : "User";
-}
-
-std::string appdata() {
-  return winlayer::profile().ini.get("folders", "appdata", "C:\\Users\\" + user_name() + "\\AppData\\Roaming");
-}
+std::string appdata() { return winlayer::profile().appdata; }
 
 constexpr SpecialFolder kSpecialFolders[] = {
     {CSIDL_APPDATA, appdata},
